@@ -1,0 +1,30 @@
+#include "app/command_line.h"
+
+#include <CLI/CLI.hpp>
+
+#include <cstdlib>
+#include <iostream>
+
+#include "app/headless_runner.h"
+
+namespace app {
+
+int RunCommandLine(int argc, char** argv) {
+  CLI::App cli{"Zeph Tennis: a one-finger portrait tennis game.\n"
+               "Run with no command to play in a window (or, without a display, a short headless demo)."};
+  cli.set_version_flag("--version", std::string("zeph ") + ZEPH_VERSION);
+  cli.require_subcommand(0, 1);
+
+  SimOptions sim;
+  auto* simCmd = cli.add_subcommand("sim", "Play matches headless (deterministic for a seed)");
+  simCmd->add_option("--seed", sim.seed, "Seed of the shared random generator")->capture_default_str();
+  simCmd->add_option("--data-dir", sim.dataDir, "Data folder (default: a fresh temporary folder)");
+  simCmd->add_option("--frames", sim.frames, "Stop after this many frames (0: no limit)")->capture_default_str();
+
+  CLI11_PARSE(cli, argc, argv);
+
+  if (simCmd->parsed() || cli.get_subcommands().empty()) return RunHeadless(sim, std::cout);
+  return 0;
+}
+
+}  // namespace app

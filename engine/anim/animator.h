@@ -1,0 +1,65 @@
+#pragma once
+// An animation state machine seen through its named parameters. Triggers fire once (each fire is
+// counted and time-stamped); booleans, integers and floats hold their values. The window's
+// procedural clips read these; headless they are only state, which tests read.
+
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+#include "engine/scene/component.h"
+
+namespace engine {
+
+class Animator final : public Component {
+ public:
+  // Playback speed of the clips.
+  float speed = 1.0f;
+  // Which procedural clip set the window uses for this controller (e.g. "character", "banner").
+  std::string clipSet;
+
+  void SetTrigger(std::string_view name);
+  void ResetTrigger(std::string_view name);
+  void SetBool(std::string_view name, bool value);
+  void SetInteger(std::string_view name, int value);
+  void SetFloat(std::string_view name, float value);
+
+  bool GetBool(std::string_view name) const;
+  int GetInteger(std::string_view name) const;
+  float GetFloat(std::string_view name) const;
+
+  // How often the trigger fired, and the game time of its last fire (−1 if never).
+  int TriggerCount(std::string_view name) const;
+  double LastTriggerTime(std::string_view name) const;
+  // The most recent trigger fired on this controller, and when (−1 if none).
+  const std::string& lastTrigger() const { return lastTrigger_; }
+  double lastTriggerTime() const { return lastTriggerTime_; }
+  // Game time at which a boolean last changed value (−1 if never).
+  double BoolChangedAt(std::string_view name) const;
+
+ private:
+  struct Hash {
+    using is_transparent = void;
+    size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+  };
+  template <class V>
+  using Map = std::unordered_map<std::string, V, Hash, std::equal_to<>>;
+  struct TriggerState {
+    int count = 0;
+    double at = -1.0;
+  };
+  struct BoolState {
+    bool value = false;
+    double changedAt = -1.0;
+  };
+  double Now() const;
+
+  Map<TriggerState> triggers_;
+  Map<BoolState> bools_;
+  Map<int> ints_;
+  Map<float> floats_;
+  std::string lastTrigger_;
+  double lastTriggerTime_ = -1.0;
+};
+
+}  // namespace engine

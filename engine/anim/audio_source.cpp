@@ -1,0 +1,14 @@
+#include "engine/anim/audio_source.h"
+
+#include "engine/scene/engine.h"
+
+namespace engine {
+
+void AudioSource::Play() {
+  ++playCount_;
+  lastPlayedAt_ = engine().time().time();
+  lastPitch_ = pitch;
+  engine().audioEvents().push_back({clip, pitch, volume * engine().audio().volume()});
+}
+
+}  // namespace engine

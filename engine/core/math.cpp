@@ -1,0 +1,89 @@
+#include "engine/core/math.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace engine {
+
+Quat Euler(float pitchDeg, float yawDeg, float rollDeg) {
+  const Quat qx = glm::angleAxis(glm::radians(pitchDeg), kRight);
+  const Quat qy = glm::angleAxis(glm::radians(yawDeg), kUp);
+  const Quat qz = glm::angleAxis(glm::radians(rollDeg), kForward);
+  return qy * qx * qz;
+}
+
+namespace {
+float Wrap360(float deg) {
+  float r = std::fmod(deg, 360.0f);
+  if (r < 0.0f) r += 360.0f;
+  if (r >= 360.0f) r -= 360.0f;
+  return r;
+}
+}  // namespace
+
+Vec3 EulerAngles(const Quat& q) {
+  // Inverse of Euler(): R = Ry * Rx * Rz.
+  const glm::mat3 m = glm::mat3_cast(glm::normalize(q));
+  // m[col][row]
+  const float sinPitch = std::clamp(-m[2][1], -1.0f, 1.0f);
+  const float pitch = std::asin(sinPitch);
+  float yaw, roll;
+  if (std::abs(sinPitch) < 0.9999f) {
+    yaw = std::atan2(m[2][0], m[2][2]);
+    roll = std::atan2(m[0][1], m[1][1]);
+  } else {
+    yaw = std::atan2(-m[0][2], m[0][0]);
+    roll = 0.0f;
+  }
+  return {Wrap360(glm::degrees(pitch)), Wrap360(glm::degrees(yaw)), Wrap360(glm::degrees(roll))};
+}
+
+Quat LookRotation(const Vec3& forward, const Vec3& up) {
+  const float len = glm::length(forward);
+  if (len < 1e-6f) return Quat(1, 0, 0, 0);
+  const Vec3 f = forward / len;
+  Vec3 r = glm::cross(up, f);
+  if (glm::length(r) < 1e-6f) r = glm::cross(Vec3(0, 0, 1), f);
+  if (glm::length(r) < 1e-6f) r = glm::cross(Vec3(1, 0, 0), f);
+  r = glm::normalize(r);
+  const Vec3 u = glm::cross(f, r);
+  glm::mat3 m(r, u, f);
+  return glm::normalize(glm::quat_cast(m));
+}
+
+Quat Slerp(const Quat& a, const Quat& b, float t) {
+  return glm::normalize(glm::slerp(a, b, std::clamp(t, 0.0f, 1.0f)));
+}
+
+Vec3 MoveTowards(const Vec3& current, const Vec3& target, float maxDelta) {
+  const Vec3 d = target - current;
+  const float dist = glm::length(d);
+  if (dist <= maxDelta || dist == 0.0f) return target;
+  return current + d / dist * maxDelta;
+}
+
+Vec3 SmoothDamp(const Vec3& current, const Vec3& target, Vec3& velocity, float smoothTime, float deltaTime) {
+  smoothTime = std::max(0.0001f, smoothTime);
+  const float omega = 2.0f / smoothTime;
+  const float x = omega * deltaTime;
+  const float exp = 1.0f / (1.0f + x + 0.48f * x * x + 0.235f * x * x * x);
+  const Vec3 change = current - target;
+  const Vec3 temp = (velocity + omega * change) * deltaTime;
+  velocity = (velocity - omega * temp) * exp;
+  Vec3 output = target + (change + temp) * exp;
+  // Never overshoot the goal.
+  if (glm::dot(target - current, output - target) > 0.0f) {
+    output = target;
+    velocity = deltaTime > 0.0f ? (output - target) / deltaTime : Vec3(0.0f);
+  }
+  return output;
+}
+
+float DeltaAngle(float a, float b) {
+  float d = std::fmod(a - b, 360.0f);
+  if (d > 180.0f) d -= 360.0f;
+  if (d <= -180.0f) d += 360.0f;
+  return d;
+}
+
+}  // namespace engine

@@ -1,0 +1,123 @@
+#pragma once
+// A scene object: name, tag, active flag, transform and components. Made only by its Scene
+// (CreateObject, Instantiate), which owns it; removed by Scene::Destroy at the end of a frame.
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+#include "engine/scene/component.h"
+#include "engine/scene/object_table.h"
+#include "engine/scene/transform.h"
+
+namespace engine {
+
+class Engine;
+class Scene;
+
+class GameObject {
+ public:
+  GameObject(Scene& scene, std::string name);
+  ~GameObject();
+  GameObject(const GameObject&) = delete;
+  GameObject& operator=(const GameObject&) = delete;
+
+  const std::string& name() const { return name_; }
+  void SetName(std::string name) { name_ = std::move(name); }
+  const std::string& tag() const { return tag_; }
+  void SetTag(std::string tag) { tag_ = std::move(tag); }
+  bool CompareTag(std::string_view tag) const { return tag_ == tag; }
+
+  bool activeSelf() const { return active_; }
+  bool activeInHierarchy() const;
+  void SetActive(bool active) { active_ = active; }
+
+  Transform& transform() { return transform_; }
+  const Transform& transform() const { return transform_; }
+  Scene& scene() const { return scene_; }
+  Engine& engine() const;
+  LifeHandle lifeHandle() const { return handle_; }
+
+  // Marked for removal at the end of this frame (it still reads as present until then).
+  bool destroyed() const { return destroyed_; }
+
+  // Objects marked so are kept when another scene is loaded (only root objects).
+  bool survivesSceneLoad() const { return survives_; }
+  void SetSurvivesSceneLoad(bool survives) { survives_ = survives; }
+
+  template <class T, class... Args>
+  T* AddComponent(Args&&... args);
+
+  template <class T>
+  T* GetComponent() const {
+    for (const auto& c : components_)
+      if (auto* t = dynamic_cast<T*>(c.get())) return t;
+    return nullptr;
+  }
+
+  // This object first, then its descendants depth-first; inactive ones only when asked.
+  template <class T>
+  T* GetComponentInChildren(bool includeInactive = false) const;
+
+  template <class T>
+  std::vector<T*> GetComponentsInChildren(bool includeInactive = false) const {
+    std::vector<T*> out;
+    CollectInChildren(out, includeInactive);
+    return out;
+  }
+
+  const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+
+ private:
+  friend class Scene;
+  void Register(Component* c, bool hasUpdate, bool hasLateUpdate);
+  template <class T>
+  void CollectInChildren(std::vector<T*>& out, bool includeInactive) const;
+
+  Scene& scene_;
+  std::string name_;
+  std::string tag_ = "Untagged";
+  Transform transform_;
+  std::vector<std::unique_ptr<Component>> components_;
+  LifeHandle handle_{};
+  size_t sceneIndex_ = 0;
+  bool active_ = true;
+  bool destroyed_ = false;
+  bool survives_ = false;
+};
+
+template <class T, class... Args>
+T* GameObject::AddComponent(Args&&... args) {
+  static_assert(std::is_base_of_v<Component, T>, "components derive from engine::Component");
+  auto owned = std::make_unique<T>(std::forward<Args>(args)...);
+  T* c = owned.get();
+  components_.push_back(std::move(owned));
+  // A class that does not override a hook inherits Component's, whose member pointer type names
+  // Component: such components are left out of the per-frame lists.
+  constexpr bool hasUpdate = !std::is_same_v<decltype(&T::Update), void (Component::*)()>;
+  constexpr bool hasLateUpdate = !std::is_same_v<decltype(&T::LateUpdate), void (Component::*)()>;
+  Register(c, hasUpdate, hasLateUpdate);
+  return c;
+}
+
+template <class T>
+T* GameObject::GetComponentInChildren(bool includeInactive) const {
+  if (!includeInactive && !activeInHierarchy()) return nullptr;
+  if (T* t = GetComponent<T>()) return t;
+  for (Transform* child : transform_.children())
+    if (T* t = child->gameObject().GetComponentInChildren<T>(includeInactive)) return t;
+  return nullptr;
+}
+
+template <class T>
+void GameObject::CollectInChildren(std::vector<T*>& out, bool includeInactive) const {
+  if (!includeInactive && !activeInHierarchy()) return;
+  for (const auto& c : components_)
+    if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+  for (Transform* child : transform_.children()) child->gameObject().CollectInChildren(out, includeInactive);
+}
+
+}  // namespace engine

@@ -1,0 +1,31 @@
+#pragma once
+// Slot and generation table behind Ref<T>. Main thread only.
+//
+// Every live GameObject and Component holds one slot; releasing a slot bumps its generation, so a
+// handle taken earlier no longer matches and reads as absent, even when the slot is reused.
+
+#include <cstdint>
+#include <vector>
+
+namespace engine {
+
+struct LifeHandle {
+  uint32_t slot = 0;
+  uint32_t generation = 0;
+};
+
+class ObjectTable {
+ public:
+  static LifeHandle Acquire();
+  static void Release(LifeHandle handle);
+  static bool Alive(LifeHandle handle) {
+    const auto& g = Generations();
+    return handle.slot < g.size() && g[handle.slot] == handle.generation;
+  }
+
+ private:
+  static std::vector<uint32_t>& Generations();
+  static std::vector<uint32_t>& FreeSlots();
+};
+
+}  // namespace engine

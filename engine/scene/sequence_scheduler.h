@@ -1,0 +1,52 @@
+#pragma once
+// Runs the started sequences. Owned by the engine; main thread only.
+
+#include <cstdint>
+#include <vector>
+
+#include "engine/scene/ref.h"
+#include "engine/scene/sequence.h"
+
+namespace engine {
+
+class GameObject;
+class GameTime;
+
+class SequenceScheduler {
+ public:
+  explicit SequenceScheduler(const GameTime& time) : time_(time) {}
+  ~SequenceScheduler();
+  SequenceScheduler(const SequenceScheduler&) = delete;
+  SequenceScheduler& operator=(const SequenceScheduler&) = delete;
+
+  // Runs `sequence` up to its first wait, inside this call, and keeps it until it ends or its
+  // owner is removed. An absent owner or an empty sequence is ignored.
+  void Start(GameObject* owner, Sequence sequence);
+
+  // Resumes every sequence whose wait has elapsed; sequences started meanwhile wait for a later frame.
+  void RunDue();
+  // Destroys the sequences whose owner has been removed.
+  void PruneDead();
+  // Destroys every sequence (engine shutdown).
+  void Clear();
+
+  size_t size() const { return entries_.size(); }
+
+  // Used by the awaiters.
+  double now() const;
+  uint64_t frame() const;
+
+ private:
+  struct Entry {
+    Sequence::Handle handle;
+    Ref<GameObject> owner;
+  };
+  void Compact();
+
+  const GameTime& time_;
+  std::vector<Entry> entries_;
+  bool running_ = false;
+  bool needsCompact_ = false;
+};
+
+}  // namespace engine

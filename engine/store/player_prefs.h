@@ -1,0 +1,65 @@
+#pragma once
+// The persistent key-value store: integers, floats and strings by key, in one SQLite file.
+//
+// Every write is committed before the call returns (WAL journal), so a process killed right after
+// a write loses nothing. Reads come from an in-memory copy loaded at open. A key holds one value
+// of one kind; reading it as another kind gives the default. Main thread only (the analytics day
+// bookkeeping may call it from an SDK thread; the store takes a lock for that).
+
+#include <cstdint>
+#include <filesystem>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <variant>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace engine {
+
+class PlayerPrefs {
+ public:
+  // Opens (or creates) the store file. A file that is not a valid store is moved aside to
+  // "<file>.corrupt-<n>" with an error logged, and the store starts empty. An empty path gives a
+  // store that lives in memory only.
+  explicit PlayerPrefs(const std::filesystem::path& file = {});
+  ~PlayerPrefs();
+  PlayerPrefs(const PlayerPrefs&) = delete;
+  PlayerPrefs& operator=(const PlayerPrefs&) = delete;
+
+  int GetInt(std::string_view key, int defaultValue = 0) const;
+  float GetFloat(std::string_view key, float defaultValue = 0.0f) const;
+  std::string GetString(std::string_view key, std::string_view defaultValue = {}) const;
+  bool HasKey(std::string_view key) const;
+
+  void SetInt(std::string_view key, int value);
+  void SetFloat(std::string_view key, float value);
+  void SetString(std::string_view key, std::string_view value);
+
+  const std::filesystem::path& file() const { return file_; }
+  // False when the file could not be opened at all; the store then works in memory only.
+  bool persistent() const { return db_ != nullptr && !file_.empty(); }
+
+ private:
+  using Value = std::variant<int, float, std::string>;
+  struct Hash {
+    using is_transparent = void;
+    size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+  };
+
+  bool Open();
+  void Load();
+  void Write(std::string_view key, const Value& value);
+  template <class T>
+  T Get(std::string_view key, T defaultValue) const;
+
+  std::filesystem::path file_;
+  sqlite3* db_ = nullptr;
+  sqlite3_stmt* upsert_ = nullptr;
+  mutable std::mutex mutex_;
+  std::unordered_map<std::string, Value, Hash, std::equal_to<>> values_;
+};
+
+}  // namespace engine
