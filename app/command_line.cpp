@@ -20,6 +20,9 @@ int RunCommandLine(int argc, char** argv) {
   simCmd->add_option("--seed", sim.seed, "Seed of the shared random generator")->capture_default_str();
   simCmd->add_option("--data-dir", sim.dataDir, "Data folder (default: a fresh temporary folder)");
   simCmd->add_option("--frames", sim.frames, "Stop after this many frames (0: no limit)")->capture_default_str();
+  simCmd->add_option("--matches", sim.matches, "Matches to play")->capture_default_str()->check(CLI::Range(1, 1000000));
+  simCmd->add_option("--skill", sim.skill, "Skill of the autoplay bot, 0 to 1")->capture_default_str()->check(CLI::Range(0.0, 1.0));
+  simCmd->add_flag("--json", sim.json, "Print one JSON object instead of the readable summary");
 
   CLI11_PARSE(cli, argc, argv);
 

@@ -1,22 +1,129 @@
 #include "app/headless_runner.h"
 
-#include <chrono>
+#include <unistd.h>
 
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <iostream>
+#include <system_error>
+
+#include "app/autoplay_bot.h"
+#include "app/game_setup.h"
+#include "app/sim_summary.h"
+#include "engine/core/console.h"
 #include "engine/scene/engine.h"
+#include "game/match/game_manager.h"
+#include "game/match/match_info.h"
+#include "game/progress/prefs_keys.h"
+#include "game/scenes/scene_names.h"
 
 namespace app {
 
+namespace {
+constexpr double kFrame = 1.0 / 60.0;
+// A match that has not ended after this much game time is stuck: the run stops with an error.
+constexpr double kMaxMatchSeconds = 1800.0;
+
+// A temporary data folder that is removed when the run ends.
+class ScratchDir {
+ public:
+  ScratchDir() {
+    std::string tmpl = (std::filesystem::temp_directory_path() / "zeph-sim-XXXXXX").string();
+    if (mkdtemp(tmpl.data())) path_ = tmpl;
+  }
+  ~ScratchDir() {
+    std::error_code ec;
+    if (!path_.empty()) std::filesystem::remove_all(path_, ec);
+  }
+  const std::filesystem::path& path() const { return path_; }
+
+ private:
+  std::filesystem::path path_;
+};
+}  // namespace
+
 int RunHeadless(const SimOptions& options, std::ostream& out) {
+  ScratchDir scratch;
   engine::EngineOptions eo;
-  eo.dataDir = options.dataDir;
+  eo.dataDir = options.dataDir.empty() ? scratch.path() : std::filesystem::path(options.dataDir);
   eo.seed = options.seed;
+  if (eo.dataDir.empty()) {
+    engine::Console::Error("zeph sim: cannot create a temporary data folder");
+    return 1;
+  }
+
+  // The game's own log lines would drown the summary; errors still reach stderr.
+  engine::Console::SetQuiet(true);
   engine::Engine eng(eo);
+  RegisterScenes(eng);
+  AutoplayBot bot(options.skill, options.seed);
+  eng.LoadSceneNow(game::SceneNames::Game);
+
+  SimSummary summary;
+  summary.seed = options.seed;
+  summary.skill = options.skill;
+  const bool showProgress = options.progress && !options.json && isatty(STDERR_FILENO);
   const auto start = std::chrono::steady_clock::now();
-  for (uint64_t f = 0; f < options.frames; ++f) eng.RunFrame(1.0 / 60.0);
-  const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  out << "frames " << eng.time().frameCount() << ", game seconds " << eng.time().time() << ", wall seconds " << wall
-      << "\n";
-  return 0;
+  auto elapsed = [&] { return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(); };
+
+  engine::Ref<game::GameManager> manager;
+  game::MatchLog lastLog;
+  bool lastWasBonus = false;
+  bool resultTaken = true;
+  double matchStarted = 0.0;
+  int exitCode = 0;
+  while (summary.matches.size() < options.matches) {
+    if (options.frames && eng.time().frameCount() >= options.frames) {
+      summary.stoppedEarly = true;
+      break;
+    }
+    bot.Tick(eng);
+    eng.RunFrame(kFrame);
+    PumpServices();
+
+    auto* gm = eng.scene().FindObjectOfType<game::GameManager>();
+    if (gm && gm != manager.get()) {
+      manager = gm;
+      lastWasBonus = gm->bonus;
+      resultTaken = false;
+      matchStarted = eng.time().time();
+    }
+    if (manager) lastLog = manager->log();
+    // A decided match leaves its result for the results scene (the match scene is already gone
+    // by the end of that frame): take it once.
+    if (!resultTaken && !lastWasBonus) {
+      if (auto* info = eng.scene().FindObjectOfType<game::MatchInfo>()) {
+        resultTaken = true;
+        MatchResult r{info->won, info->scoreText, lastLog, eng.prefs().GetInt(game::PrefsKeys::Diamonds)};
+        if (!options.json) out << SimSummary::MatchLine(summary.matches.size(), r) << "\n";
+        summary.matches.push_back(r);
+        if (showProgress) {
+          std::fprintf(stderr, "\r%zu/%llu matches · %.1f s · %.0fx real time   ", summary.matches.size(),
+                       static_cast<unsigned long long>(options.matches), elapsed(),
+                       elapsed() > 0 ? eng.time().time() / elapsed() : 0.0);
+        }
+      }
+    }
+    if (eng.time().time() - matchStarted > kMaxMatchSeconds) {
+      engine::Console::Error("zeph sim: a match did not end within " + std::to_string(kMaxMatchSeconds) +
+                             " game seconds; stopping");
+      exitCode = 2;
+      break;
+    }
+  }
+  if (showProgress) std::fprintf(stderr, "\n");
+
+  summary.diamonds = eng.prefs().GetInt(game::PrefsKeys::Diamonds);
+  summary.frames = eng.time().frameCount();
+  summary.gameSeconds = eng.time().time();
+  summary.wallSeconds = elapsed();
+  if (options.json)
+    summary.WriteJson(out);
+  else
+    summary.WriteText(out);
+  engine::Console::SetQuiet(false);
+  return exitCode;
 }
 
 }  // namespace app

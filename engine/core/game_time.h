@@ -9,6 +9,9 @@ class GameTime {
  public:
   static constexpr double kMaxFrameTime = 1.0 / 3.0;
   static constexpr double kFixedStep = 0.02;
+  // Slack for comparing game times, so that fifteen frames of 1/60 s count as 0.25 s although
+  // their sum in binary falls just short of it. Every "has this much time passed" test uses it.
+  static constexpr double kTimeEpsilon = 1e-6;
 
   float deltaTime() const { return static_cast<float>(deltaTime_); }
   double deltaTimeExact() const { return deltaTime_; }

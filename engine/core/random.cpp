@@ -1,5 +1,7 @@
 #include "engine/core/random.h"
 
+#include <algorithm>
+
 namespace engine {
 
 void Random::Seed(uint64_t seed) {
@@ -35,6 +37,10 @@ float Random::Value() {
   return static_cast<float>(NextU32() >> 8) / 16777215.0f;
 }
 
-float Random::Range(float a, float b) { return a + (b - a) * Value(); }
+float Random::Range(float a, float b) {
+  // Rounding can carry a + (b − a) · v one step past an end (say Range(−83, 66) at v = 1): clamp.
+  const float r = a + (b - a) * Value();
+  return std::clamp(r, std::min(a, b), std::max(a, b));
+}
 
 }  // namespace engine

@@ -101,7 +101,10 @@ void PhysicsWorld::Unbuild(Entry& e) {
     else
       world_->removeCollisionObject(e.object.get());
   }
-  if (e.body && e.body->body() == e.object.get()) e.body->Bind(nullptr);
+  if (e.body && e.body->body() == e.object.get()) {
+    e.body->CaptureVelocity();
+    e.body->Bind(nullptr);
+  }
   e.inWorld = false;
   e.object.reset();
   e.motion.reset();
@@ -137,10 +140,6 @@ void PhysicsWorld::Build(Entry& e) {
     auto body = std::make_unique<btRigidBody>(info);
     body->setActivationState(DISABLE_DEACTIVATION);
     if (kinematic) body->setCollisionFlags(body->getCollisionFlags() | btCollisionObject::CF_KINEMATIC_OBJECT);
-    if (rb->continuous && e.sweepRadius > 0.0f) {
-      body->setCcdMotionThreshold(e.sweepRadius);
-      body->setCcdSweptSphereRadius(e.sweepRadius * 0.9f);
-    }
     e.object = std::move(body);
     auto* raw = static_cast<btRigidBody*>(e.object.get());
     raw->setUserPointer(c);

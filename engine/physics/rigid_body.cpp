@@ -14,8 +14,17 @@ Vec3 Gl(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
 
 void RigidBody::Awake() { engine().physics().MarkDirty(&gameObject()); }
 
+void RigidBody::CaptureVelocity() {
+  // Only a free body bound to a free Bullet body carries a velocity of its own.
+  // A velocity given since the body was bound, or a hold, wins over what the old body carried.
+  if (!body_ || kinematic_ || explicitVelocity_ || (body_->getCollisionFlags() & btCollisionObject::CF_KINEMATIC_OBJECT)) return;
+  velocity_ = Gl(body_->getLinearVelocity());
+  angularVelocity_ = Gl(body_->getAngularVelocity());
+}
+
 void RigidBody::Bind(btRigidBody* body) {
   body_ = body;
+  explicitVelocity_ = false;
   if (body_ && !kinematic_) {
     body_->setLinearVelocity(Bt(velocity_));
     body_->setAngularVelocity(Bt(angularVelocity_));
@@ -28,7 +37,8 @@ Vec3 RigidBody::velocity() const {
 }
 
 void RigidBody::SetVelocity(const Vec3& v) {
-  velocity_ = v;
+  velocity_ = v;  // kept while held, see SetKinematic
+  explicitVelocity_ = true;
   if (body_ && !kinematic_) body_->setLinearVelocity(Bt(v));
 }
 
@@ -45,9 +55,13 @@ void RigidBody::SetAngularVelocity(const Vec3& v) {
 void RigidBody::SetKinematic(bool kinematic) {
   if (kinematic == kinematic_) return;
   kinematic_ = kinematic;
-  // A held body stops; a released one starts from rest until it is given a velocity.
-  velocity_ = Vec3(0.0f);
-  angularVelocity_ = Vec3(0.0f);
+  explicitVelocity_ = true;
+  // A held body stops. A velocity set while it is held is kept and applied when it is released,
+  // so "set the velocity, then release" and "release, then set the velocity" both throw it.
+  if (kinematic) {
+    velocity_ = Vec3(0.0f);
+    angularVelocity_ = Vec3(0.0f);
+  }
   engine().physics().MarkDirty(&gameObject());
 }
 

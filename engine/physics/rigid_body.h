@@ -1,7 +1,7 @@
 #pragma once
 // A physics body on an object with a Collider. Velocities are in world units per second.
-// Kinematic: held still by physics, moved only by its transform; releasing it keeps whatever
-// velocity is set afterwards.
+// Kinematic: held still by physics and moved only by its transform; its velocity reads zero. A
+// velocity set while held is applied when it is released.
 
 #include "engine/core/math.h"
 #include "engine/scene/component.h"
@@ -16,7 +16,8 @@ class RigidBody final : public Component {
   float drag = 0.0f;         // linear damping
   float angularDrag = 0.05f;
   bool freezeRotation = false;
-  // Swept collision and trigger tests for fast, small bodies.
+  // Swept trigger tests for fast, small bodies (a sphere collider), so that they cannot pass
+  // through a thin trigger volume between two steps.
   bool continuous = false;
 
   RigidBody() = default;
@@ -39,6 +40,8 @@ class RigidBody final : public Component {
 
   // --- physics world side ---
   void Bind(btRigidBody* body);
+  // Keeps the physics velocity across a rebuild of the Bullet body.
+  void CaptureVelocity();
   btRigidBody* body() const { return body_; }
   const Vec3& pendingForce() const { return force_; }
   void ClearForce() { force_ = Vec3(0.0f); }
@@ -49,6 +52,7 @@ class RigidBody final : public Component {
   Vec3 angularVelocity_{0.0f};
   Vec3 force_{0.0f};
   bool kinematic_ = false;
+  bool explicitVelocity_ = false;
   bool useGravity_ = true;
 };
 

@@ -127,7 +127,7 @@ void Scene::RunLateUpdates() {
 
 void Scene::FlushRemovals() {
   if (!delayed_.empty()) {
-    const double now = engine_.time().time();
+    const double now = engine_.time().time() + GameTime::kTimeEpsilon;
     auto due = std::stable_partition(delayed_.begin(), delayed_.end(),
                                      [now](const DelayedRemoval& d) { return d.object && d.due > now; });
     std::vector<DelayedRemoval> fire(std::make_move_iterator(due), std::make_move_iterator(delayed_.end()));

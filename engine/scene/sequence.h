@@ -10,20 +10,17 @@
 // with it every local) is destroyed and nothing after the pending wait runs.
 
 #include <coroutine>
-#include <cstdint>
 #include <exception>
 #include <utility>
 
 namespace engine {
 
-class SequenceScheduler;
-
 class Sequence {
  public:
   struct promise_type {
-    SequenceScheduler* scheduler = nullptr;
-    double resumeAt = 0.0;       // game time at which the pending wait has elapsed
-    uint64_t earliestFrame = 0;  // the wait never elapses before this frame
+    // Game seconds asked for by the pending wait (0: the next frame). The scheduler turns it into
+    // a due time as soon as the step that awaits has returned control to it.
+    double wait = 0.0;
 
     Sequence get_return_object() { return Sequence(std::coroutine_handle<promise_type>::from_promise(*this)); }
     std::suspend_always initial_suspend() noexcept { return {}; }
@@ -63,7 +60,7 @@ class Sequence {
 struct WaitAwaiter {
   double seconds;
   bool await_ready() const noexcept { return false; }
-  void await_suspend(Sequence::Handle h) const noexcept;
+  void await_suspend(Sequence::Handle h) const noexcept { h.promise().wait = seconds; }
   void await_resume() const noexcept {}
 };
 

@@ -7,17 +7,6 @@
 
 namespace engine {
 
-namespace {
-// Waits compare game time with this slack so that, say, fifteen frames of 1/60 s count as 0.25 s.
-constexpr double kTimeEpsilon = 1e-6;
-}  // namespace
-
-void WaitAwaiter::await_suspend(Sequence::Handle h) const noexcept {
-  auto& p = h.promise();
-  p.resumeAt = p.scheduler->now() + (seconds > 0.0 ? seconds : 0.0) - kTimeEpsilon;
-  p.earliestFrame = p.scheduler->frame() + 1;
-}
-
 SequenceScheduler::~SequenceScheduler() { Clear(); }
 
 double SequenceScheduler::now() const { return time_.time(); }
@@ -26,13 +15,19 @@ uint64_t SequenceScheduler::frame() const { return time_.frameCount(); }
 void SequenceScheduler::Start(GameObject* owner, Sequence sequence) {
   if (!owner || !sequence.valid()) return;
   Sequence::Handle h = sequence.Release();
-  h.promise().scheduler = this;
   h.resume();
   if (h.done()) {
     h.destroy();
     return;
   }
+  // The first step may have started further sequences: append only now, and arm what was kept.
   entries_.push_back({h, Ref<GameObject>(owner)});
+  Arm(entries_.back(), now(), frame());
+}
+
+void SequenceScheduler::Arm(Entry& e, double now, uint64_t frame) {
+  e.resumeAt = now + std::max(e.handle.promise().wait, 0.0) - GameTime::kTimeEpsilon;
+  e.earliestFrame = frame + 1;
 }
 
 void SequenceScheduler::RunDue() {
@@ -42,22 +37,22 @@ void SequenceScheduler::RunDue() {
   // their first wait cannot have elapsed in the frame that started them.
   const size_t count = entries_.size();
   for (size_t i = 0; i < count; ++i) {
-    Sequence::Handle h = entries_[i].handle;
-    if (!h) continue;
-    auto& p = h.promise();
-    if (p.earliestFrame > f || p.resumeAt > t) continue;
-    if (!entries_[i].owner) {
+    // No reference into entries_ is held across a resume: the step may start sequences.
+    const Entry& e = entries_[i];
+    if (!e.handle || e.earliestFrame > f || e.resumeAt > t) continue;
+    const Sequence::Handle h = e.handle;
+    GameObject* owner = e.owner.get();
+    if (!owner) {
       h.destroy();
       entries_[i].handle = {};
       needsCompact_ = true;
       continue;
     }
+    // An owner marked for removal this frame still exists, but its sequences have stopped: the
+    // frame itself goes with the owner at the end of the frame (PruneDead).
+    if (owner->destroyed()) continue;
     h.resume();
-    if (h.done()) {
-      h.destroy();
-      entries_[i].handle = {};
-      needsCompact_ = true;
-    }
+      Arm(entries_[i], t, f);
   }
   if (needsCompact_) Compact();
 }

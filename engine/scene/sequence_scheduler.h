@@ -32,15 +32,21 @@ class SequenceScheduler {
 
   size_t size() const { return entries_.size(); }
 
-  // Used by the awaiters.
+  // The clock the waits are measured on.
   double now() const;
   uint64_t frame() const;
 
  private:
+  // The due time lives here rather than in the coroutine frame, so that a pass over the waiting
+  // sequences touches one contiguous array and only the frames it resumes.
   struct Entry {
     Sequence::Handle handle;
     Ref<GameObject> owner;
+    double resumeAt = 0.0;       // game time at which the pending wait has elapsed
+    uint64_t earliestFrame = 0;  // the wait never elapses before this frame
   };
+  // Sets the due time from the wait the sequence has just suspended on, at game time `now` of frame `frame`.
+  static void Arm(Entry& e, double now, uint64_t frame);
   void Compact();
 
   const GameTime& time_;

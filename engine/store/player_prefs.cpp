@@ -61,10 +61,8 @@ bool PlayerPrefs::Open() {
                   sqlite3_exec(db_, kSchema, nullptr, nullptr, nullptr) == SQLITE_OK &&
                   sqlite3_prepare_v3(db_, "INSERT OR REPLACE INTO prefs (key, kind, value) VALUES (?1, ?2, ?3)", -1,
                                      SQLITE_PREPARE_PERSISTENT, &upsert_, nullptr) == SQLITE_OK;
-  if (ok) {
-    Load();
-    if (db_) return true;
-  }
+  if (ok && Load()) return true;
+  // Statements first: a connection with a statement still prepared refuses to close.
   if (upsert_) sqlite3_finalize(upsert_);
   upsert_ = nullptr;
   sqlite3_close(db_);
@@ -72,13 +70,9 @@ bool PlayerPrefs::Open() {
   return false;
 }
 
-void PlayerPrefs::Load() {
+bool PlayerPrefs::Load() {
   sqlite3_stmt* st = nullptr;
-  if (sqlite3_prepare_v2(db_, "SELECT key, kind, value FROM prefs", -1, &st, nullptr) != SQLITE_OK) {
-    sqlite3_close(db_);
-    db_ = nullptr;
-    return;
-  }
+  if (sqlite3_prepare_v2(db_, "SELECT key, kind, value FROM prefs", -1, &st, nullptr) != SQLITE_OK) return false;
   int rc;
   while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
     const auto* k = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
@@ -95,9 +89,9 @@ void PlayerPrefs::Load() {
   sqlite3_finalize(st);
   if (rc != SQLITE_DONE) {
     values_.clear();
-    sqlite3_close(db_);
-    db_ = nullptr;
+    return false;
   }
+  return true;
 }
 
 template <class T>

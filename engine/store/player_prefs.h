@@ -50,7 +50,8 @@ class PlayerPrefs {
   };
 
   bool Open();
-  void Load();
+  // Reads every row into memory; false (and nothing loaded) when a row cannot be read.
+  bool Load();
   void Write(std::string_view key, const Value& value);
   template <class T>
   T Get(std::string_view key, T defaultValue) const;

@@ -19,8 +19,8 @@ class Image final : public Component {
   explicit Image(Color c, ImageShape s = ImageShape::Rect) : color(c), imageShape(s) {}
 
   float fillAmount() const { return fill_; }
-  // Kept within [0, 1] on every write.
-  void SetFillAmount(float f) { fill_ = std::clamp(f, 0.0f, 1.0f); }
+  // Kept within [0, 1] on every write; NaN (a bar computed as 0 / 0) reads as empty.
+  void SetFillAmount(float f) { fill_ = f > 0.0f ? std::min(f, 1.0f) : 0.0f; }
 
  private:
   float fill_ = 1.0f;

@@ -1,0 +1,80 @@
+#include "app/sim_summary.h"
+
+#include <nlohmann/json.hpp>
+
+#include <iomanip>
+#include <sstream>
+
+namespace app {
+
+namespace {
+struct Totals {
+  int won = 0, lost = 0, pointsWon = 0, pointsLost = 0, shots = 0, returns = 0, longest = 0, kill = 0, fire = 0;
+  int64_t rallyHits = 0;
+  int points = 0;
+  double meanRally() const { return points ? static_cast<double>(rallyHits) / points : 0.0; }
+};
+
+Totals Sum(const std::vector<MatchResult>& matches) {
+  Totals t;
+  for (const auto& m : matches) {
+    (m.won ? t.won : t.lost) += 1;
+    t.pointsWon += m.log.pointsWon;
+    t.pointsLost += m.log.pointsLost;
+    t.shots += m.log.playerShots;
+    t.returns += m.log.opponentReturns;
+    t.longest = std::max(t.longest, m.log.longestRally);
+    t.kill += m.log.killBalls;
+    t.fire += m.log.fireBalls;
+    t.rallyHits += m.log.totalRallyHits;
+    t.points += m.log.points;
+  }
+  return t;
+}
+}  // namespace
+
+std::string SimSummary::MatchLine(size_t index, const MatchResult& r) {
+  std::ostringstream s;
+  s << "Match " << index + 1 << ": " << (r.won ? "won " : "lost ") << r.score << " · shots " << r.log.playerShots
+    << " · longest rally " << r.log.longestRally << " · kill balls " << r.log.killBalls << " · diamonds " << r.diamonds;
+  return s.str();
+}
+
+void SimSummary::WriteText(std::ostream& out) const {
+  const Totals t = Sum(matches);
+  out << "Played " << matches.size() << " matches (seed " << seed << ", skill " << skill << "): won " << t.won
+      << ", lost " << t.lost << "\n";
+  out << "Points " << t.pointsWon << " - " << t.pointsLost << " · mean rally " << std::fixed << std::setprecision(2)
+      << t.meanRally() << " hits · longest " << t.longest << " · kill balls " << t.kill << " · fire balls " << t.fire
+      << "\n";
+  out << "Diamonds " << diamonds << " · " << frames << " frames, " << std::setprecision(1) << gameSeconds
+      << " game s in " << std::setprecision(3) << wallSeconds << " wall s ("
+      << std::setprecision(0) << (wallSeconds > 0 ? gameSeconds / wallSeconds : 0.0) << "x real time)\n";
+  if (stoppedEarly) out << "Stopped at the frame limit before all matches were played\n";
+}
+
+void SimSummary::WriteJson(std::ostream& out) const {
+  const Totals t = Sum(matches);
+  nlohmann::ordered_json j;
+  j["seed"] = seed;
+  j["skill"] = skill;
+  j["matches"] = matches.size();
+  j["won"] = t.won;
+  j["lost"] = t.lost;
+  j["points_won"] = t.pointsWon;
+  j["points_lost"] = t.pointsLost;
+  j["player_shots"] = t.shots;
+  j["opponent_returns"] = t.returns;
+  j["longest_rally"] = t.longest;
+  j["mean_rally"] = t.meanRally();
+  j["kill_balls"] = t.kill;
+  j["fire_balls"] = t.fire;
+  j["diamonds"] = diamonds;
+  j["frames"] = frames;
+  j["game_seconds"] = gameSeconds;
+  j["wall_seconds"] = wallSeconds;
+  if (stoppedEarly) j["stopped_early"] = true;
+  out << j.dump() << "\n";
+}
+
+}  // namespace app

@@ -1,0 +1,86 @@
+#pragma once
+// Procedural clips: turns the animators' parameters into motion and visibility. Each animator's
+// `clipSet` names the clips that apply to its object:
+//
+//   interface  "popup" (shown while "Show"), "bar" (shown while "Active", flashes on "Max"),
+//              "flash" (shown for a moment after any trigger), "hide" (shown until "Hide"),
+//              "fade" (full-screen cover: clears when the scene starts, covers after
+//              "transition"), "pulse" (grows and flashes on any trigger), "fadeout" (gone after
+//              "Fade"), "title" (pops in when the scene starts; bounces while "Won")
+//   3D         "character" (run cycle while "Moving", swing on "Hit right", serve on "Serve" and
+//              "Power serve"), "dance" (dance "Type" 1 to 7, moving the parent when the animator
+//              sits on an empty child), "crowd" ("Cheer" and "Sad", blended by "CheeringType" and
+//              "SadType", idle variant "Type"), "ring" (pulses unless "Paused"), "ball" (pops on
+//              "Grow"), "zoom" (narrows the camera after "zoom"), and "popup", "flash", "hide" as
+//              above (a 3D "flash" pulses instead of hiding)
+//
+// Interface clips run on the unscaled clock, so pop-ins stay brisk in slow motion and the pause
+// panel still animates at time scale 0; 3D clips run on game time times the animator's speed, so
+// a paused game freezes its characters. A disabled animator plays nothing. Unknown clip sets do
+// nothing.
+
+#include <cstdint>
+#include <string>
+#include <unordered_map>
+
+#include <glm/glm.hpp>
+
+namespace engine {
+class Animator;
+class Engine;
+class GameObject;
+}  // namespace engine
+
+namespace app::window {
+
+class ClipPlayer {
+ public:
+  struct Pose {
+    glm::mat4 local{1.0f};  // applied inside the object's own transform
+    bool hidden = false;
+  };
+  struct UiState {
+    bool hidden = false;
+    float alpha = 1.0f;
+    float scale = 1.0f;  // about the element's centre
+    float tint = 0.0f;   // 0 … 1 toward white
+  };
+
+  // Evaluates every animator of the scene for the frame about to be drawn.
+  void Update(engine::Engine& engine);
+
+  // The clip state of an object this frame, or null when no clip moves it.
+  const Pose* PoseOf(const engine::GameObject& object) const;
+  const UiState* UiOf(const engine::GameObject& object) const;
+  // Multiplies the field of view of a camera object ("zoom"); 1 without a zoom clip.
+  float FieldOfViewScale(const engine::GameObject& cameraObject) const;
+
+ private:
+  // What the window has observed of one animator, on the unscaled clock.
+  struct Track {
+    double firstSeen = 0.0;
+    std::string lastTrigger;
+    int lastTriggerCount = 0;
+    double anyTriggerAt = -1.0;  // when any trigger last fired (−1: never)
+    std::unordered_map<std::string, int> counts;
+    std::unordered_map<std::string, double> firedAt;
+    bool boolValue = false;
+    bool boolEverTrue = false;
+    double boolChangedAt = -1.0;
+    bool seen = false;
+  };
+
+  void Observe(Track& t, const engine::Animator& a, double now, bool firstSight);
+  double ObservedTrigger(Track& t, const engine::Animator& a, const std::string& name, double now);
+  void ObserveBool(Track& t, const engine::Animator& a, const std::string& name, double now, bool firstSight);
+  bool EvaluateUi(Track& t, const engine::Animator& a, double now, bool firstSight, bool fullScreen, UiState& out);
+  void Evaluate3d(const engine::Animator& a, double gameTime, uint64_t key);
+  Pose& PoseFor(const engine::GameObject& object);
+
+  std::unordered_map<uint64_t, Track> tracks_;
+  std::unordered_map<const engine::GameObject*, Pose> poses_;
+  std::unordered_map<const engine::GameObject*, UiState> ui_;
+  std::unordered_map<const engine::GameObject*, float> fov_;
+};
+
+}  // namespace app::window

@@ -1,0 +1,44 @@
+#pragma once
+// The interface font: one TrueType font (Chinese and Latin glyphs), baked into Dear ImGui's atlas
+// with only the characters the scenes use, so that the atlas stays small however many Chinese
+// characters the font holds. New characters or a new pixel size rebuild the atlas between frames.
+// Without the font file it falls back to ImGui's built-in font (Latin only).
+
+#include <cstdint>
+#include <set>
+#include <string>
+#include <string_view>
+
+#include <imgui.h>
+
+namespace app::window {
+
+class GlyphAtlas {
+ public:
+  explicit GlyphAtlas(std::string fontPath) : path_(std::move(fontPath)) {}
+
+  // Notes the characters of a text (UTF-8).
+  void Require(std::string_view utf8);
+  // Rebuilds the atlas and its texture if characters were added or the size changed; call
+  // outside an ImGui frame, with the OpenGL backend initialised.
+  void Refresh(float pixelSize);
+
+  ImFont* font() const { return font_; }
+  float bakedSize() const { return baked_; }
+  bool hasFontFile() const { return fileOk_; }
+  size_t glyphCount() const { return codepoints_.size(); }
+
+  // Decodes one UTF-8 character at `i` and moves past it; malformed bytes read as U+FFFD.
+  static uint32_t NextCodepoint(std::string_view s, size_t& i);
+
+ private:
+  std::string path_;
+  std::set<ImWchar> codepoints_;
+  ImVector<ImWchar> ranges_;
+  ImFont* font_ = nullptr;
+  float baked_ = 0.0f;
+  bool dirty_ = true;
+  bool fileOk_ = false;
+};
+
+}  // namespace app::window

@@ -1,0 +1,115 @@
+#include "app/window/interface_view.h"
+
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+
+#include "app/window/shape_painter.h"
+#include "engine/scene/engine.h"
+#include "engine/ui/button.h"
+#include "engine/ui/image.h"
+#include "engine/ui/text.h"
+
+namespace app::window {
+
+void InterfaceView::PrepareFonts(engine::Engine& eng, float uiScale) {
+  // Hidden texts too: their glyphs are ready before they pop in.
+  for (engine::Text* t : eng.scene().FindObjectsOfType<engine::Text>(true)) atlas_.Require(t->text);
+  for (engine::Button* b : eng.scene().FindObjectsOfType<engine::Button>(true)) atlas_.Require(b->label);
+  // Baked near the size of the larger texts on this screen; smaller ones are scaled down.
+  const float size = std::clamp(std::round(128.0f * uiScale / 8.0f) * 8.0f, 24.0f, 128.0f);
+  atlas_.Refresh(size);
+}
+
+std::vector<std::string_view> InterfaceView::WrapLines(std::string_view text, float px, float width) const {
+  std::vector<std::string_view> lines;
+  ImFont* font = atlas_.font();
+  const float k = font ? px / font->FontSize : 1.0f;
+  size_t start = 0, lastBreak = std::string_view::npos, i = 0;
+  float lineWidth = 0.0f, widthAtBreak = 0.0f;
+  while (i < text.size()) {
+    const size_t at = i;
+    const uint32_t cp = GlyphAtlas::NextCodepoint(text, i);
+    if (cp == '\n') {
+      lines.push_back(text.substr(start, at - start));
+      start = i;
+      lineWidth = 0.0f;
+      lastBreak = std::string_view::npos;
+      continue;
+    }
+    const float advance = font ? font->GetCharAdvance(static_cast<ImWchar>(cp <= 0xFFFF ? cp : 0xFFFD)) * k : px * 0.5f;
+    if (cp == ' ') {
+      lastBreak = at;
+      widthAtBreak = lineWidth;
+    }
+    if (width > 0.0f && lineWidth + advance > width && at > start) {
+      if (lastBreak != std::string_view::npos && lastBreak > start) {
+        lines.push_back(text.substr(start, lastBreak - start));
+        start = lastBreak + 1;
+        lineWidth -= widthAtBreak + (font ? font->GetCharAdvance(' ') * k : 0.0f);
+      } else {
+        // No space to break at (a long word, or Chinese text): break before this character.
+        lines.push_back(text.substr(start, at - start));
+        start = at;
+        lineWidth = 0.0f;
+      }
+      lastBreak = std::string_view::npos;
+    }
+    lineWidth += advance;
+  }
+  lines.push_back(text.substr(start));
+  return lines;
+}
+
+void InterfaceView::DrawText(ImDrawList* dl, std::string_view text, const glm::vec4& colour, const glm::vec4& shadow,
+                             float px, int align, ImVec2 min, ImVec2 size, float alpha, float tint, bool wrap) {
+  if (text.empty() || px < 1.0f) return;
+  ImFont* font = atlas_.font();
+  const auto lines = WrapLines(text, px, wrap ? size.x : 0.0f);
+  const float lineHeight = px * 1.12f;
+  float y = min.y + (size.y - lineHeight * static_cast<float>(lines.size())) * 0.5f + (lineHeight - px) * 0.5f;
+  const ImU32 col = ShapePainter::Colour(colour, alpha, tint);
+  const ImU32 shadowCol = ShapePainter::Colour(shadow, alpha);
+  const float off = std::max(1.0f, px * 0.06f);
+  for (std::string_view line : lines) {
+    const float w = font->CalcTextSizeA(px, FLT_MAX, 0.0f, line.data(), line.data() + line.size()).x;
+    float x = min.x;
+    if (align == static_cast<int>(engine::TextAlign::Center)) x = min.x + (size.x - w) * 0.5f;
+    else if (align == static_cast<int>(engine::TextAlign::Right)) x = min.x + size.x - w;
+    if (shadow.a > 0.0f)
+      dl->AddText(font, px, ImVec2(std::round(x + off), std::round(y + off)), shadowCol, line.data(), line.data() + line.size());
+    dl->AddText(font, px, ImVec2(std::round(x), std::round(y)), col, line.data(), line.data() + line.size());
+    y += lineHeight;
+  }
+}
+
+void InterfaceView::Draw(const InterfaceLayout& layout, const engine::Button* pressed) {
+  ImDrawList* dl = ImGui::GetBackgroundDrawList();
+  const float ui = layout.uiScale();
+  for (const InterfaceLayout::Element& el : layout.elements()) {
+    const ImVec2 min(el.min.x, el.min.y), size(el.size.x, el.size.y);
+    const float scale = ui * el.scale;
+    if (el.image)
+      ShapePainter::Image(dl, el.image->imageShape, el.image->color, min, size, el.image->fillAmount(), el.alpha, el.tint,
+                          scale);
+    if (engine::Button* b = el.button.get()) {
+      const float alpha = el.alpha * (b->interactable ? 1.0f : 0.5f);
+      const bool down = b == pressed;
+      ShapePainter::ButtonFace(dl, min, size, b->color, alpha, el.tint, down, scale);
+      // The label fills about 40 % of the face's height, smaller when it would not fit across.
+      float px = size.y * 0.4f;
+      if (ImFont* font = atlas_.font()) {
+        const float w = font->CalcTextSizeA(px, FLT_MAX, 0.0f, b->label.c_str()).x;
+        if (w > size.x * 0.84f) px *= size.x * 0.84f / w;
+      }
+      const float sink = down ? std::max(2.0f, 8.0f * scale) * 0.7f : 0.0f;
+      DrawText(dl, b->label, b->labelColor, glm::vec4(0.0f), px, static_cast<int>(engine::TextAlign::Center),
+               ImVec2(min.x, min.y + sink), size, alpha, 0.0f, false);
+    }
+    if (el.text)
+      DrawText(dl, el.text->text, el.text->color, el.text->shadowColor, el.text->fontSize * scale,
+               static_cast<int>(el.text->align), min, size, el.alpha, el.tint, true);
+  }
+}
+
+}  // namespace app::window

@@ -1,0 +1,40 @@
+#pragma once
+// Draws the frame's interface elements with Dear ImGui: images in their shapes and fill amounts,
+// button faces with their labels, and texts with their colour, shadow and alignment, wrapped to
+// their rectangle's width and centred in its height.
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/window/glyph_atlas.h"
+#include "app/window/interface_layout.h"
+
+namespace engine {
+class Button;
+class Engine;
+}  // namespace engine
+
+namespace app::window {
+
+class InterfaceView {
+ public:
+  explicit InterfaceView(std::string fontPath) : atlas_(std::move(fontPath)) {}
+
+  // Outside an ImGui frame: makes every text and label of the scene drawable at the current scale.
+  void PrepareFonts(engine::Engine& engine, float uiScale);
+  // Inside an ImGui frame: draws the layout; `pressed` is drawn pushed in.
+  void Draw(const InterfaceLayout& layout, const engine::Button* pressed);
+
+  const GlyphAtlas& atlas() const { return atlas_; }
+  // The lines a text breaks into at `pixelSize` within `width` (breaking at spaces where it can).
+  std::vector<std::string_view> WrapLines(std::string_view text, float pixelSize, float width) const;
+
+ private:
+  void DrawText(ImDrawList* dl, std::string_view text, const glm::vec4& colour, const glm::vec4& shadow, float pixelSize,
+                int align, ImVec2 min, ImVec2 size, float alpha, float tint, bool wrap);
+
+  GlyphAtlas atlas_;
+};
+
+}  // namespace app::window

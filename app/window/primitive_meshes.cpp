@@ -1,0 +1,76 @@
+#include "app/window/primitive_meshes.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace app::window {
+
+using engine::PrimitiveShape;
+
+namespace {
+constexpr int kCapsuleKeyBase = 1000;
+constexpr float kCapsuleSteps = 64.0f;  // proportion steps of the capsule cache
+}  // namespace
+
+void PrimitiveMeshes::Mesh::Draw() const {
+  glBindVertexArray(vao);
+  glDrawElements(GL_TRIANGLES, indexCount, GL_UNSIGNED_INT, nullptr);
+}
+
+PrimitiveMeshes::~PrimitiveMeshes() {
+  for (auto& [key, m] : meshes_) {
+    glDeleteBuffers(1, &m.vbo);
+    glDeleteBuffers(1, &m.ebo);
+    glDeleteVertexArrays(1, &m.vao);
+  }
+}
+
+PrimitiveMeshes::Mesh PrimitiveMeshes::Upload(const MeshData& data) {
+  Mesh m;
+  glGenVertexArrays(1, &m.vao);
+  glBindVertexArray(m.vao);
+  glGenBuffers(1, &m.vbo);
+  glBindBuffer(GL_ARRAY_BUFFER, m.vbo);
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.vertices.size() * sizeof(MeshVertex)),
+               data.vertices.data(), GL_STATIC_DRAW);
+  glGenBuffers(1, &m.ebo);
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.ebo);
+  glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.indices.size() * sizeof(uint32_t)),
+               data.indices.data(), GL_STATIC_DRAW);
+  glEnableVertexAttribArray(0);
+  glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), reinterpret_cast<void*>(offsetof(MeshVertex, position)));
+  glEnableVertexAttribArray(1);
+  glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), reinterpret_cast<void*>(offsetof(MeshVertex, normal)));
+  glBindVertexArray(0);
+  m.indexCount = static_cast<GLsizei>(data.indices.size());
+  return m;
+}
+
+const PrimitiveMeshes::Mesh& PrimitiveMeshes::Get(PrimitiveShape shape, const glm::vec3& size) {
+  int key = static_cast<int>(shape);
+  float capHeight = 0.0f;
+  if (shape == PrimitiveShape::Capsule) {
+    const float width = std::max(std::abs(size.x), std::abs(size.z));
+    const float height = std::max(std::abs(size.y), 1e-4f);
+    capHeight = std::clamp(0.5f * width / height, 1.0f / kCapsuleSteps, 0.5f);
+    const int step = static_cast<int>(std::lround(capHeight * kCapsuleSteps));
+    key = kCapsuleKeyBase + step;
+    capHeight = static_cast<float>(step) / kCapsuleSteps;
+  }
+  auto it = meshes_.find(key);
+  if (it != meshes_.end()) return it->second;
+  MeshData data;
+  switch (shape) {
+    case PrimitiveShape::Box: data = MeshBuilder::Box(); break;
+    case PrimitiveShape::Sphere: data = MeshBuilder::Sphere(); break;
+    case PrimitiveShape::Cylinder: data = MeshBuilder::Cylinder(); break;
+    case PrimitiveShape::Capsule: data = MeshBuilder::Capsule(capHeight); break;
+    case PrimitiveShape::Plane: data = MeshBuilder::Plane(); break;
+    case PrimitiveShape::Quad: data = MeshBuilder::Quad(); break;
+    case PrimitiveShape::Cone: data = MeshBuilder::Cone(); break;
+    case PrimitiveShape::Torus: data = MeshBuilder::Torus(); break;
+  }
+  return meshes_.emplace(key, Upload(data)).first->second;
+}
+
+}  // namespace app::window

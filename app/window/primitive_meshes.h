@@ -1,0 +1,43 @@
+#pragma once
+// The primitive shapes on the GPU, built on first use. Capsules are kept per proportion, so that
+// their round ends stay round whatever the renderer's size.
+
+#include <map>
+#include <memory>
+
+#include "app/window/gl_api.h"
+#include "app/window/mesh_builder.h"
+#include "engine/render/mesh_renderer.h"
+
+namespace app::window {
+
+class PrimitiveMeshes {
+ public:
+  struct Mesh {
+    GLuint vao = 0;
+    GLuint vbo = 0;
+    GLuint ebo = 0;
+    GLsizei indexCount = 0;
+    void Draw() const;
+  };
+
+  PrimitiveMeshes() = default;
+  ~PrimitiveMeshes();
+  PrimitiveMeshes(const PrimitiveMeshes&) = delete;
+  PrimitiveMeshes& operator=(const PrimitiveMeshes&) = delete;
+
+  // The mesh of a shape drawn at `size` (only capsules depend on it). Needs a current GL context.
+  const Mesh& Get(engine::PrimitiveShape shape, const glm::vec3& size);
+
+  // Whether the shape is an open surface (seen from both sides).
+  static bool IsOpen(engine::PrimitiveShape shape) {
+    return shape == engine::PrimitiveShape::Plane || shape == engine::PrimitiveShape::Quad;
+  }
+
+ private:
+  static Mesh Upload(const MeshData& data);
+
+  std::map<int, Mesh> meshes_;  // key: shape, or capsule proportion step
+};
+
+}  // namespace app::window

@@ -1,0 +1,149 @@
+#include "app/window/run_window.h"
+
+#include <chrono>
+#include <cstdlib>
+#include <iostream>
+#include <optional>
+#include <thread>
+#include <vector>
+
+#include "app/autoplay_bot.h"
+#include "app/game_setup.h"
+#include "app/window/audio_output.h"
+#include "app/window/frame_renderer.h"
+#include "app/window/frame_stats.h"
+#include "app/window/game_window.h"
+#include "app/window/input_bridge.h"
+#include "app/window/png_writer.h"
+#include "engine/core/console.h"
+#include "engine/scene/engine.h"
+#include "game/match/game_manager.h"
+
+namespace app::window {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr double kFrame = 1.0 / 60.0;
+
+double Since(Clock::time_point t) { return std::chrono::duration<double>(Clock::now() - t).count(); }
+
+std::string FontPath() {
+  if (const char* env = std::getenv("ZEPH_FONT"); env && *env) return env;
+  return ZEPH_DEFAULT_FONT;
+}
+
+}  // namespace
+
+int RunWindow(const WindowOptions& options) {
+  const bool unattended = !options.screenshot.empty();
+  const uint64_t frames = unattended && options.frames == 0 ? 1 : options.frames;
+
+  GameWindow window;
+  std::string error;
+  if (!window.Open(options.width, options.height, unattended, error)) {
+    engine::Console::Error("zeph play: " + error);
+    return 1;
+  }
+  FrameRenderer renderer(options.seed, FontPath());
+  if (!renderer.Init(error)) {
+    engine::Console::Error("zeph play: " + error);
+    return 1;
+  }
+
+  engine::EngineOptions eo;
+  eo.dataDir = options.dataDir;
+  eo.seed = options.seed;
+  const glm::ivec2 drawable = window.drawableSize();
+  eo.screenWidth = drawable.x;
+  eo.screenHeight = drawable.y;
+  if (unattended) engine::Console::SetQuiet(true);
+  engine::Engine eng(eo);
+  if (options.setup)
+    options.setup(eng);
+  else
+    RegisterScenes(eng);
+
+  AudioOutput audio;
+  if (!unattended && !options.mute) audio.Open();
+  InputBridge input;
+  std::optional<AutoplayBot> bot;
+  if (options.autoplay) bot.emplace(options.skill, options.seed);
+  FrameStats stats;
+
+  double drawSeconds = 0.0;
+  // The engine calls this in its drawing step: after LateUpdate, before the frame's removals and
+  // any scene switch, so what is drawn is what the frame computed.
+  eng.SetDrawHook([&] {
+    const auto t = Clock::now();
+    renderer.Draw(eng, options.stats);
+    audio.Play(eng.audioEvents());
+    drawSeconds = Since(t);
+  });
+  if (!eng.LoadSceneNow(options.scene)) {
+    engine::Console::Error("zeph play: no scene named '" + options.scene + "'");
+    return 1;
+  }
+
+  int exitCode = 0;
+  auto last = Clock::now();
+  for (uint64_t frame = 0; frames == 0 || frame < frames; ++frame) {
+    const auto frameStart = Clock::now();
+    const glm::ivec2 ws = window.windowSize(), ds = window.drawableSize();
+    input.SetSizes(ws, ds);
+    SDL_Event event;
+    while (SDL_PollEvent(&event)) input.Handle(event, eng, renderer.layout());
+    if (input.quitRequested()) break;
+    eng.screen().SetSize(ds.x, ds.y);
+
+    // Between frames, as an event system would: Escape works the pause, buttons run their
+    // handlers, and the sounds those play are started at once.
+    while (input.TakePauseRequest())
+      if (auto* gm = eng.scene().FindObjectOfType<game::GameManager>()) gm->Pause();
+    for (auto& button : input.TakeClicks())
+      if (button) button->Click();
+    audio.Play(eng.audioEvents());
+    eng.audioEvents().clear();
+    renderer.SetPressed(input.pressedButton());
+    if (bot) bot->Tick(eng);
+    PumpServices();
+
+    // Unattended runs step exactly 1/60 s a frame, however long drawing takes.
+    const double dt = unattended ? kFrame : std::min(Since(last), 0.25);
+    last = Clock::now();
+    drawSeconds = 0.0;
+    const auto t0 = Clock::now();
+    eng.RunFrame(dt);
+    const double frameSeconds = Since(t0);
+
+    if (unattended && frame + 1 == frames) {
+      std::vector<uint8_t> rgba;
+      renderer.target().ReadPixels(rgba);
+      if (!PngWriter::Write(options.screenshot, renderer.target().width(), renderer.target().height(), rgba)) {
+        engine::Console::Error("zeph play: cannot write " + options.screenshot);
+        exitCode = 1;
+      }
+    }
+    const auto t1 = Clock::now();
+    renderer.target().BlitToWindow(ds.x, ds.y);
+    window.Swap();
+    if (options.stats) glFinish();
+    FrameStats::Sample sample;
+    sample.logic = frameSeconds - drawSeconds;
+    sample.scene = renderer.timings().scene;
+    sample.interface = renderer.timings().interface;
+    sample.present = Since(t1);
+    stats.Add(sample);
+
+    // Without vertical sync (some drivers, virtual displays) the loop would spin: hold 60 fps.
+    if (!unattended) {
+      const double left = kFrame - Since(frameStart);
+      if (left > 0.001) std::this_thread::sleep_for(std::chrono::duration<double>(left));
+    }
+  }
+  if (options.stats) stats.Write(std::cout, eng.screen().width(), eng.screen().height());
+  eng.SetDrawHook(nullptr);
+  return exitCode;
+}
+
+}  // namespace app::window

@@ -1,0 +1,83 @@
+#pragma once
+// Draws the 3D part of a frame: every active MeshRenderer through the scene's first enabled
+// camera, lit by one sun with soft shadows and a sky-tinted ambient, in the scene's fog over the
+// camera's background colour; then the particles.
+//
+// Material slots: a renderer with one slot is drawn in that colour. With several slots the shape
+// is drawn in horizontal bands of its own height: four or more slots are a figure's clothes (slot
+// 3 shoes at the bottom, then 0 trousers, 1 shirt and 2 skin at the top); two or three are equal
+// bands, slot 0 lowest. Colours with alpha below 1 are drawn see-through, after the solid ones;
+// `emission` mixes in the colour unlit.
+
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include <glm/glm.hpp>
+
+#include "app/window/gl_program.h"
+#include "app/window/primitive_meshes.h"
+
+namespace engine {
+class Camera;
+class Engine;
+class GameObject;
+class MeshRenderer;
+}  // namespace engine
+
+namespace app::window {
+
+class ClipPlayer;
+class ParticleField;
+
+class SceneView {
+ public:
+  SceneView() = default;
+  ~SceneView();
+  SceneView(const SceneView&) = delete;
+  SceneView& operator=(const SceneView&) = delete;
+
+  // Needs a current GL 3.3 context.
+  bool Init(std::string& error);
+  // Draws into the bound framebuffer (width × height pixels), which it clears.
+  void Draw(engine::Engine& engine, const ClipPlayer& clips, const ParticleField& particles, int width, int height);
+
+  // The matrices of the last frame drawn (for tests and tools).
+  const glm::mat4& viewProjection() const { return viewProj_; }
+  int itemsDrawn() const { return itemsDrawn_; }
+
+ private:
+  struct World {
+    glm::mat4 matrix{1.0f};
+    bool hidden = false;
+  };
+  struct Item {
+    glm::mat4 model{1.0f};
+    const PrimitiveMeshes::Mesh* mesh = nullptr;
+    glm::vec4 colors[4];
+    float bandTop[4] = {0.5f, 0.5f, 0.5f, 0.5f};
+    int bandCount = 1;
+    float emission = 0.0f;
+    bool twoSided = false;
+    bool castShadows = true;
+    float distance = 0.0f;
+  };
+
+  const World& WorldOf(const engine::GameObject& object, const ClipPlayer& clips);
+  void Collect(engine::Engine& engine, const ClipPlayer& clips, const glm::vec3& eye);
+  void DrawShadowMap(const glm::mat4& lightViewProj);
+  void DrawItems(const std::vector<Item>& items);
+  void DrawParticles(const ParticleField& particles, const glm::mat4& view);
+  static glm::mat4 LightMatrix(const glm::vec3& eye, const glm::vec3& forward, const glm::vec3& toLight, int mapSize);
+
+  GlProgram lit_, depth_, particle_;
+  PrimitiveMeshes meshes_;
+  GLuint shadowFbo_ = 0, shadowMap_ = 0;
+  GLuint particleVao_ = 0, particleVbo_ = 0;
+  std::unordered_map<const engine::GameObject*, World> worlds_;
+  std::vector<Item> solid_, seeThrough_;
+  glm::mat4 viewProj_{1.0f};
+  int itemsDrawn_ = 0;
+};
+
+}  // namespace app::window

@@ -1,0 +1,152 @@
+#include "app/window/sound_synth.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstdint>
+#include <initializer_list>
+
+namespace app::window {
+
+namespace {
+
+constexpr double kTwoPi = 6.283185307179586;
+
+std::string Lower(std::string_view s) {
+  std::string out(s);
+  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return out;
+}
+
+bool Has(const std::string& s, std::initializer_list<const char*> words) {
+  for (const char* w : words)
+    if (s.find(w) != std::string::npos) return true;
+  return false;
+}
+
+// A deterministic noise source (the effects sound the same every run).
+class Noise {
+ public:
+  float Next() {
+    state_ ^= state_ << 13;
+    state_ ^= state_ >> 17;
+    state_ ^= state_ << 5;
+    return static_cast<float>(state_ % 20001u) / 10000.0f - 1.0f;
+  }
+
+ private:
+  uint32_t state_ = 2463534242u;
+};
+
+struct Note {
+  double start;     // seconds
+  double freq;      // Hz
+  double length;    // seconds until it has faded
+  double gain;
+  double glide = 0.0;  // frequency change per second, as a fraction
+};
+
+// Bell-like tones: a sine with a little of its octave, a fast attack and an exponential decay.
+void AddNotes(std::vector<float>& out, int rate, const std::vector<Note>& notes, double harmonic = 0.3) {
+  for (const Note& n : notes) {
+    const auto first = static_cast<size_t>(n.start * rate);
+    const auto count = static_cast<size_t>(n.length * rate);
+    if (out.size() < first + count) out.resize(first + count, 0.0f);
+    double phase = 0.0;
+    for (size_t i = 0; i < count; ++i) {
+      const double t = static_cast<double>(i) / rate;
+      const double f = n.freq * (1.0 + n.glide * t);
+      phase += kTwoPi * f / rate;
+      const double env = std::min(1.0, t / 0.005) * std::exp(-4.0 * t / n.length);
+      const double s = std::sin(phase) + harmonic * std::sin(2.0 * phase) + 0.12 * std::sin(3.0 * phase);
+      out[first + i] += static_cast<float>(n.gain * env * s / (1.0 + harmonic + 0.12));
+    }
+  }
+}
+
+std::vector<float> Hit(int rate) {
+  std::vector<float> out(static_cast<size_t>(0.14 * rate));
+  Noise noise;
+  for (size_t i = 0; i < out.size(); ++i) {
+    const double t = static_cast<double>(i) / rate;
+    const double pock = 0.6 * std::sin(kTwoPi * 540.0 * t) * std::exp(-t / 0.016);
+    const double body = 0.35 * std::sin(kTwoPi * 190.0 * t) * std::exp(-t / 0.04);
+    const double click = 0.4 * noise.Next() * std::exp(-t / 0.005);
+    out[i] = static_cast<float>(pock + body + click);
+  }
+  return out;
+}
+
+std::vector<float> Fireball(int rate) {
+  std::vector<float> out(static_cast<size_t>(0.75 * rate));
+  Noise noise;
+  double low = 0.0;
+  for (size_t i = 0; i < out.size(); ++i) {
+    const double t = static_cast<double>(i) / rate;
+    // Noise through a low-pass whose cut-off sweeps up: a rising whoosh.
+    const double cutoff = 300.0 + 3200.0 * (t / 0.75);
+    const double a = 1.0 - std::exp(-kTwoPi * cutoff / rate);
+    low += a * (noise.Next() - low);
+    const double env = std::sin(3.14159 * std::min(1.0, t / 0.75)) * std::min(1.0, t / 0.05);
+    const double rumble = 0.3 * std::sin(kTwoPi * (70.0 + 40.0 * t) * t);
+    out[i] = static_cast<float>(env * (0.9 * low + rumble));
+  }
+  return out;
+}
+
+std::vector<float> Blip(int rate, double freq, double length) {
+  std::vector<float> out;
+  AddNotes(out, rate, {{0.0, freq, length, 0.6}}, 0.1);
+  return out;
+}
+
+}  // namespace
+
+std::string SoundSynth::Resolve(std::string_view clip) {
+  const std::string s = Lower(clip);
+  for (const char* exact : {"hit", "score", "lose", "matchpoint", "fireball", "click", "coin"})
+    if (s == exact) return exact;
+  if (Has(s, {"jingle", "result", "fanfare"})) return Has(s, {"lose", "loss", "fail", "sad"}) ? "lose jingle" : "win jingle";
+  if (Has(s, {"match"})) return "matchpoint";
+  if (Has(s, {"fire"})) return "fireball";
+  if (Has(s, {"win", "victory", "winner"})) return "win jingle";
+  if (Has(s, {"lose", "loss", "fail", "miss"})) return "lose";
+  if (Has(s, {"click", "btn", "button", "tap"})) return "click";
+  if (Has(s, {"coin", "diamond", "gem", "unlock", "buy", "reward"})) return "coin";
+  if (Has(s, {"score", "point", "cheer"})) return "score";
+  if (Has(s, {"hit", "racket", "ball", "serve"})) return "hit";
+  return "blip";
+}
+
+std::vector<float> SoundSynth::Synthesize(std::string_view clip, int rate) {
+  const std::string name = Resolve(clip);
+  std::vector<float> out;
+  if (name == "hit") return Hit(rate);
+  if (name == "fireball") return Fireball(rate);
+  if (name == "score") {
+    AddNotes(out, rate, {{0.0, 784.0, 0.3, 0.5}, {0.07, 988.0, 0.3, 0.5}, {0.14, 1319.0, 0.45, 0.55}});
+  } else if (name == "lose") {
+    AddNotes(out, rate, {{0.0, 392.0, 0.32, 0.55, -0.1}, {0.17, 311.0, 0.45, 0.55, -0.15}}, 0.5);
+  } else if (name == "matchpoint") {
+    AddNotes(out, rate,
+             {{0.0, 523.0, 0.2, 0.45}, {0.09, 659.0, 0.2, 0.45}, {0.18, 784.0, 0.2, 0.45}, {0.27, 1047.0, 0.7, 0.55}},
+             0.45);
+  } else if (name == "win jingle") {
+    AddNotes(out, rate,
+             {{0.0, 523.0, 0.3, 0.45}, {0.12, 659.0, 0.3, 0.45}, {0.24, 784.0, 0.3, 0.45}, {0.36, 1047.0, 0.4, 0.5},
+              {0.56, 784.0, 0.25, 0.4}, {0.68, 1047.0, 0.9, 0.55}, {0.68, 1319.0, 0.9, 0.3}});
+  } else if (name == "lose jingle") {
+    AddNotes(out, rate,
+             {{0.0, 392.0, 0.45, 0.45}, {0.22, 349.0, 0.45, 0.45}, {0.44, 311.0, 0.45, 0.45}, {0.66, 262.0, 1.0, 0.5, -0.04}},
+             0.5);
+  } else if (name == "click") {
+    out = Blip(rate, 1400.0, 0.05);
+  } else if (name == "coin") {
+    AddNotes(out, rate, {{0.0, 1319.0, 0.15, 0.45}, {0.07, 1976.0, 0.4, 0.5}}, 0.2);
+  } else {
+    out = Blip(rate, 660.0, 0.15);
+  }
+  return out;
+}
+
+}  // namespace app::window

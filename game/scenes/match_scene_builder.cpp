@@ -1,0 +1,410 @@
+#include "game/scenes/match_scene_builder.h"
+
+#include "engine/anim/audio_source.h"
+#include "engine/anim/particle_system.h"
+#include "engine/physics/box_collider.h"
+#include "engine/physics/plane_collider.h"
+#include "engine/physics/rigid_body.h"
+#include "engine/physics/sphere_collider.h"
+#include "engine/render/camera.h"
+#include "engine/scene/engine.h"
+#include "engine/ui/canvas_group.h"
+#include "game/actors/camera_movement.h"
+#include "game/actors/opponent.h"
+#include "game/actors/player.h"
+#include "game/actors/powerup_ball_spawner.h"
+#include "game/ambience/encouraging_text.h"
+#include "game/ambience/lifetime.h"
+#include "game/ambience/random_pitch.h"
+#include "game/ambience/visitor_spawner.h"
+#include "game/match/ball.h"
+#include "game/match/court_trigger.h"
+#include "game/match/game_manager.h"
+#include "game/match/target.h"
+#include "game/scenes/scene_kit.h"
+
+namespace game {
+
+using engine::Color;
+using engine::GameObject;
+using engine::MakeMaterial;
+using engine::MaterialRef;
+using engine::PrimitiveShape;
+using engine::Vec2;
+using engine::Vec3;
+
+namespace {
+
+// Shared materials of one match scene.
+struct Palette {
+  MaterialRef floor = MakeMaterial("Floor", {0.22f, 0.55f, 0.32f, 1});
+  MaterialRef stadium = MakeMaterial("Stadium", {0.16f, 0.26f, 0.42f, 1});
+  MaterialRef court = MakeMaterial("Court", {0.20f, 0.45f, 0.75f, 1});
+  MaterialRef lines = MakeMaterial("Lines", {0.96f, 0.96f, 0.96f, 1});
+  MaterialRef net = MakeMaterial("Net", {0.12f, 0.12f, 0.14f, 1});
+  MaterialRef netTape = MakeMaterial("NetTape", {0.97f, 0.97f, 0.97f, 1});
+  MaterialRef ball = MakeMaterial("Ball", {0.86f, 0.95f, 0.25f, 1});
+  MaterialRef flame = MakeMaterial("Flame", {1.0f, 0.45f, 0.1f, 1}, 1.0f);
+  MaterialRef kill = MakeMaterial("Kill", {0.65f, 0.25f, 1.0f, 0.8f}, 1.0f);
+  MaterialRef marker = MakeMaterial("Marker", {1.0f, 1.0f, 1.0f, 0.7f}, 0.5f);
+  MaterialRef crack = MakeMaterial("Crack", {0.15f, 0.1f, 0.08f, 1});
+  MaterialRef out = MakeMaterial("Out", {0.95f, 0.2f, 0.2f, 0.9f}, 0.6f);
+  MaterialRef ring = MakeMaterial("Ring", {1.0f, 1.0f, 1.0f, 0.55f}, 0.4f);
+  MaterialRef skin = MakeMaterial("Skin", {0.96f, 0.78f, 0.62f, 1});
+  MaterialRef playerShirt = MakeMaterial("PlayerShirt", {0.95f, 0.3f, 0.3f, 1});
+  MaterialRef opponentShirt = MakeMaterial("OpponentShirt", {0.25f, 0.45f, 0.9f, 1});
+  MaterialRef shorts = MakeMaterial("Shorts", {0.95f, 0.95f, 0.97f, 1});
+  MaterialRef hair = MakeMaterial("Hair", {0.25f, 0.16f, 0.1f, 1});
+  MaterialRef racket = MakeMaterial("Racket", {0.2f, 0.2f, 0.25f, 1});
+  MaterialRef target = MakeMaterial("Target", {0.95f, 0.85f, 0.2f, 1}, 0.3f);
+  MaterialRef shard = MakeMaterial("Shard", {0.95f, 0.75f, 0.2f, 1});
+  MaterialRef hitFlash = MakeMaterial("HitFlash", {1.0f, 1.0f, 0.8f, 0.8f}, 1.0f);
+};
+
+engine::PrefabRef EffectPrefab(const std::string& name, PrimitiveShape shape, MaterialRef m, Vec3 size, float lifetime) {
+  return engine::MakePrefab(name, [=](engine::Scene& s) {
+    SceneKit kit(s);
+    GameObject* go = kit.Shape(name, shape, m, Vec3(0.0f), size);
+    if (lifetime > 0.0f) go->AddComponent<Lifetime>()->lifetime = lifetime;
+    return go;
+  });
+}
+
+engine::PrefabRef BallPrefab(const MatchSceneValues& v, const Palette& p) {
+  auto marker = EffectPrefab("Bounce marker", PrimitiveShape::Cylinder, p.marker, {0.5f, 0.02f, 0.5f}, 0.0f);
+  auto crack = EffectPrefab("Floor crack", PrimitiveShape::Cylinder, p.crack, {1.2f, 0.03f, 1.2f}, 4.0f);
+  auto killCrack = EffectPrefab("Kill crack", PrimitiveShape::Cylinder, p.kill, {1.5f, 0.03f, 1.5f}, 4.0f);
+  auto outFx = EffectPrefab("Out", PrimitiveShape::Cylinder, p.out, {0.8f, 0.02f, 0.8f}, 2.0f);
+  auto killFx = engine::MakePrefab("Kill effect", [p](engine::Scene& s) {
+    SceneKit kit(s);
+    GameObject* go = kit.Shape("Kill effect", PrimitiveShape::Sphere, p.kill, Vec3(0.0f), Vec3(0.45f));
+    auto* ps = go->AddComponent<engine::ParticleSystem>();
+    ps->kind = "sparks";
+    ps->color = p.kill->color;
+    ps->playOnAwake = true;
+    return go;
+  });
+  return engine::MakePrefab("Ball", [v, p, marker, crack, killCrack, outFx, killFx](engine::Scene& s) {
+    SceneKit kit(s);
+    const float d = v.ballRadius * 2.0f;
+    GameObject* go = kit.Shape("Ball", PrimitiveShape::Sphere, p.ball, Vec3(0.0f), Vec3(d));
+    go->SetTag("Ball");
+    auto* col = go->AddComponent<engine::SphereCollider>(v.ballRadius);
+    col->bounciness = v.ballBounciness;
+    col->friction = 0.3f;
+    auto* rb = go->AddComponent<engine::RigidBody>(v.ballMass);
+    rb->continuous = true;
+    // Held until it is first struck, so a new ball waits at the serve point like a reused one.
+    rb->SetKinematic(true);
+    auto* ball = go->AddComponent<Ball>();
+    ball->rb = rb;
+    ball->offset = v.ballRadius;
+    ball->ballEffect = marker;
+    ball->brokenFloor = crack;
+    ball->brokenFloor_Kill = killCrack;
+    ball->wrongSideEffect = outFx;
+    ball->KillEffect = killFx;
+    ball->flameMat = p.flame;
+    ball->anim = kit.AddAnimator(go, "ball");
+    GameObject* ring = kit.Shape("Circle", PrimitiveShape::Torus, p.ring, Vec3(0.0f), Vec3(0.5f, 0.05f, 0.5f), go);
+    ball->circle = kit.AddAnimator(ring, "ring");
+    GameObject* flames = kit.Shape("Flames", PrimitiveShape::Sphere, p.flame, Vec3(0.0f), Vec3(d * 1.6f), go);
+    auto* fire = flames->AddComponent<engine::ParticleSystem>();
+    fire->kind = "fire";
+    fire->color = p.flame->color;
+    fire->playOnAwake = true;
+    flames->SetActive(false);
+    ball->flames = flames;
+    return go;
+  });
+}
+
+// A character: body, head, hair and racket; returns the root. Faces +z at yaw 0.
+GameObject* Character(SceneKit& kit, const std::string& name, Vec3 at, float yaw, MaterialRef shirt,
+                      const Palette& p, GameObject** headOut, GameObject** racketOut) {
+  GameObject* root = kit.Empty(name, nullptr, at);
+  root->transform().SetRotation(engine::Euler(0.0f, yaw, 0.0f));
+  kit.Shape("Legs", PrimitiveShape::Capsule, p.shorts, {0.0f, 0.5f, 0.0f}, {0.42f, 1.0f, 0.32f}, root);
+  kit.Shape("Body", PrimitiveShape::Capsule, shirt, {0.0f, 1.15f, 0.0f}, {0.55f, 0.75f, 0.38f}, root);
+  GameObject* head = kit.Shape("Head", PrimitiveShape::Sphere, p.skin, {0.0f, 1.72f, 0.0f}, Vec3(0.36f), root);
+  kit.Shape("Hair", PrimitiveShape::Sphere, p.hair, {0.0f, 0.07f, -0.03f}, {0.38f, 0.3f, 0.38f}, head);
+  GameObject* racket = kit.Empty("Racket", root, {0.42f, 1.0f, 0.25f});
+  kit.Shape("Handle", PrimitiveShape::Cylinder, p.racket, {0.0f, -0.2f, 0.0f}, {0.05f, 0.35f, 0.05f}, racket);
+  kit.Shape("Frame", PrimitiveShape::Cylinder, p.racket, {0.0f, 0.12f, 0.0f}, {0.32f, 0.03f, 0.42f}, racket)
+      ->transform().SetLocalRotation(engine::Euler(90.0f, 0.0f, 0.0f));
+  *headOut = head;
+  *racketOut = racket;
+  return root;
+}
+
+}  // namespace
+
+void MatchSceneBuilder::Build(engine::Scene& scene, bool bonus) const {
+  const MatchSceneValues& v = values_;
+  SceneKit kit(scene);
+  Palette p;
+  engine::Engine& eng = scene.engine();
+  eng.renderSettings().fogColor = {0.62f, 0.74f, 0.88f, 1.0f};
+
+  // --- court ---
+  GameObject* ground = kit.Shape("Ground", PrimitiveShape::Plane, p.floor, Vec3(0.0f), {80.0f, 1.0f, 120.0f});
+  ground->SetTag("Ground");
+  ground->AddComponent<engine::PlaneCollider>();
+  kit.Shape("Court", PrimitiveShape::Box, p.court, {0.0f, 0.005f, 0.0f},
+            {v.courtHalfWidth * 2.0f, 0.01f, v.courtHalfLength * 2.0f});
+  const float lw = 0.08f;
+  for (float sx : {-1.0f, 1.0f})
+    kit.Shape("Side line", PrimitiveShape::Box, p.lines, {sx * v.courtHalfWidth, 0.012f, 0.0f},
+              {lw, 0.01f, v.courtHalfLength * 2.0f});
+  for (float sz : {-1.0f, 1.0f}) {
+    kit.Shape("Base line", PrimitiveShape::Box, p.lines, {0.0f, 0.012f, sz * v.courtHalfLength},
+              {v.courtHalfWidth * 2.0f, 0.01f, lw});
+    kit.Shape("Service line", PrimitiveShape::Box, p.lines, {0.0f, 0.012f, sz * Ball::kOutLineZ},
+              {v.courtHalfWidth * 2.0f, 0.01f, lw});
+  }
+  kit.Shape("Centre line", PrimitiveShape::Box, p.lines, {0.0f, 0.012f, 0.0f}, {lw, 0.01f, Ball::kOutLineZ * 2.0f});
+  kit.Shape("Net", PrimitiveShape::Box, p.net, {0.0f, v.netHeight / 2.0f, 0.0f},
+            {v.courtHalfWidth * 2.0f + 1.0f, v.netHeight, 0.03f});
+  kit.Shape("Net tape", PrimitiveShape::Box, p.netTape, {0.0f, v.netHeight, 0.0f},
+            {v.courtHalfWidth * 2.0f + 1.0f, 0.06f, 0.05f});
+  for (float sx : {-1.0f, 1.0f})
+    kit.Shape("Net post", PrimitiveShape::Cylinder, p.racket, {sx * (v.courtHalfWidth + 0.55f), 0.55f, 0.0f},
+              {0.08f, 1.1f, 0.08f});
+  // Stands: walls around the court in the stadium colour.
+  kit.Shape("Stand far", PrimitiveShape::Box, p.stadium, {0.0f, 2.0f, -22.0f}, {40.0f, 4.0f, 2.0f});
+  for (float sx : {-1.0f, 1.0f})
+    kit.Shape("Stand side", PrimitiveShape::Box, p.stadium, {sx * 11.0f, 1.2f, 0.0f}, {2.0f, 2.4f, 44.0f});
+
+  // --- the match controller (made early: the triggers refer to it) ---
+  GameObject* gmObject = kit.Empty("GameManager");
+  auto* gm = gmObject->AddComponent<GameManager>();
+  gm->bonus = bonus;
+  gm->playerServeOnly = v.playerServeOnly;
+  gm->maxBonusTargets = v.maxBonusTargets;
+  gm->colorSchemes = v.colorSchemes;
+  gm->floor = p.floor;
+  gm->stadium = p.stadium;
+  gm->court = p.court;
+  gm->ball = BallPrefab(v, p);
+
+  auto trigger = [&](const std::string& name, Vec3 at, Vec3 size, bool net) {
+    GameObject* go = kit.Empty(name, nullptr, at);
+    go->AddComponent<engine::BoxCollider>(size, true);
+    auto* ct = go->AddComponent<CourtTrigger>();
+    ct->manager = gm;
+    ct->net = net;
+  };
+  trigger("Net trigger", {0.0f, v.netHeight / 2.0f, 0.0f}, {v.courtHalfWidth * 2.0f + 1.0f, v.netHeight, v.netTriggerDepth},
+          true);
+  const float zoneZ = v.courtHalfLength + v.zoneDepth / 2.0f;
+  const Vec3 zoneSize{30.0f, v.zoneHeight, v.zoneDepth};
+  trigger("Court zone near", {0.0f, v.zoneHeight / 2.0f - 1.0f, zoneZ}, zoneSize, false);
+  trigger("Court zone far", {0.0f, v.zoneHeight / 2.0f - 1.0f, -zoneZ}, zoneSize, false);
+
+  GameObject* spawn = kit.Empty("Serve spawn", nullptr, v.spawnPos);
+  GameObject* oppSpawn = kit.Empty("Opponent serve spawn", nullptr, v.opponentSpawnPos);
+  gm->spawnPos = spawn;
+  gm->opponentSpawnPos = oppSpawn;
+
+  // --- characters ---
+  GameObject *playerHead = nullptr, *playerRacket = nullptr, *oppHead = nullptr, *oppRacket = nullptr;
+  GameObject* playerGo = Character(kit, "Player", v.playerStart, 180.0f, p.playerShirt, p, &playerHead, &playerRacket);
+  GameObject* opponentGo = Character(kit, "Opponent", v.opponentStart, 0.0f, p.opponentShirt, p, &oppHead, &oppRacket);
+
+  auto* player = playerGo->AddComponent<Player>();
+  auto* opponent = opponentGo->AddComponent<Opponent>();
+  gm->player = player;
+  gm->opponent = opponent;
+
+  player->speed = v.playerSpeed;
+  player->turnSpeed = v.playerTurnSpeed;
+  player->ballRange = v.ballRange;
+  player->force = v.playerForce;
+  player->upForce = v.playerUpForce;
+  player->moveRange = v.playerMoveRange;
+  player->powerbarSpeedMin = v.powerbarSpeedMin;
+  player->powerbarSpeedMax = v.powerbarSpeedMax;
+  player->powerbarMaxSlowdown = v.powerbarMaxSlowdown;
+  player->swipeSensitivity = v.swipeSensitivity;
+  player->timeScaleTest = v.timeScaleTest;
+  player->anim = kit.AddAnimator(playerGo, "character");
+  player->anim_dance = kit.AddAnimator(kit.Empty("Dance", playerGo), "dance");
+  player->head = playerHead;
+  player->lookAt = kit.Empty("Player look-at", nullptr, {0.0f, 1.5f, 0.0f});
+  GameObject* dust = kit.Empty("Dust", playerGo);
+  player->moveParticles = dust->AddComponent<engine::ParticleSystem>();
+  player->opponent = opponentGo;
+  player->racket = playerRacket;
+  player->brokenRacket = EffectPrefab("Broken racket", PrimitiveShape::Box, p.racket, {0.3f, 0.05f, 0.4f}, 3.0f);
+  GameObject* ring = kit.Shape("Range circle", PrimitiveShape::Torus, p.ring, {0.0f, 0.02f, 0.0f},
+                               {v.ballRange * 2.0f, 0.03f, v.ballRange * 2.0f}, playerGo);
+  player->rangeCircle = kit.AddAnimator(ring, "popup");
+  GameObject* hitSound = kit.Empty("Hit sound", playerGo);
+  player->hitAudio = hitSound->AddComponent<engine::AudioSource>();
+  player->hitAudio->clip = "hit";
+  player->randomPitch = hitSound->AddComponent<RandomPitch>();
+  GameObject* fireSound = kit.Empty("Fire sound", playerGo);
+  player->fireBallAudio = fireSound->AddComponent<engine::AudioSource>();
+  player->fireBallAudio->clip = "fireball";
+  GameObject* flash = kit.Shape("Hit effect", PrimitiveShape::Sphere, p.hitFlash, Vec3(0.0f), Vec3(0.5f));
+  flash->AddComponent<engine::ParticleSystem>()->kind = "flash";
+  player->hitEffect = flash;
+
+  opponent->speed = v.opponentSpeed;
+  opponent->turnSpeed = v.opponentTurnSpeed;
+  opponent->force = v.opponentForce;
+  opponent->upForce = v.opponentUpForce;
+  opponent->moveRange = v.opponentMoveRange;
+  opponent->anim = kit.AddAnimator(opponentGo, "character");
+  opponent->anim_dance = kit.AddAnimator(kit.Empty("Dance", opponentGo), "dance");
+  opponent->head = oppHead;
+  opponent->lookAt = kit.Empty("Opponent look-at", nullptr, {0.0f, 1.5f, 0.0f});
+  opponent->moveParticles = kit.Empty("Dust", opponentGo)->AddComponent<engine::ParticleSystem>();
+  opponent->arrow = kit.AddAnimator(kit.Empty("Arrow", opponentGo, {0.0f, 2.3f, 0.0f}), "flash");
+  opponent->player = playerGo;
+  opponent->servePoint = kit.Empty("Serve point", nullptr, v.opponentStart + v.servePointOffset);
+  GameObject* oppSound = kit.Empty("Hit sound", opponentGo);
+  opponent->hitAudio = oppSound->AddComponent<engine::AudioSource>();
+  opponent->hitAudio->clip = "hit";
+  opponent->randomPitch = oppSound->AddComponent<RandomPitch>();
+  auto* reach = opponentGo->AddComponent<engine::BoxCollider>(v.opponentReachBox, true);
+  reach->center = {0.0f, v.opponentReachBox.y / 2.0f, 0.0f};
+  if (bonus) {
+    GameObject* board = kit.Shape("Target", PrimitiveShape::Cylinder, p.target, {0.0f, 2.6f, -0.2f},
+                                  {0.9f, 0.08f, 0.9f}, opponentGo);
+    board->transform().SetLocalRotation(engine::Euler(90.0f, 0.0f, 0.0f));
+    auto* t = board->AddComponent<Target>();
+    t->anim = kit.AddAnimator(board, "flash");
+    t->brokenTarget = EffectPrefab("Shattered target", PrimitiveShape::Box, p.shard, {0.5f, 0.08f, 0.5f}, 2.0f);
+  }
+
+  // --- camera ---
+  GameObject* camGo = kit.Empty("Main Camera", nullptr, {0.0f, v.playerStart.y + v.camHeightNoMove,
+                                                         v.playerStart.z - v.camDistanceNoMove});
+  camGo->transform().SetRotation(engine::Euler(52.883f, 180.0f, 0.0f));
+  auto* cam = camGo->AddComponent<engine::Camera>();
+  cam->fieldOfView = v.camFieldOfView;
+  cam->backgroundColor = {0.55f, 0.72f, 0.9f, 1.0f};
+  auto* cm = camGo->AddComponent<CameraMovement>();
+  cm->distance = v.camDistance;
+  cm->height = v.camHeight;
+  cm->distance_noMove = v.camDistanceNoMove;
+  cm->height_noMove = v.camHeightNoMove;
+  cm->smoothness = v.camSmoothness;
+  cm->rotationForce = v.camRotationForce;
+  cm->zoomHeightMultiplier = v.camZoomHeightMultiplier;
+  cm->camTarget = playerGo;
+  // Off until the first hit switches it on; until then the camera holds its scene pose.
+  cm->SetEnabled(false);
+  gm->cameraMovement = cm;
+  gm->cameraZoom = kit.AddAnimator(camGo, "zoom");
+  player->cameraMovement = cm;
+
+  // --- ambience ---
+  gm->visitors = kit.Empty("Visitors")->AddComponent<VisitorSpawner>();
+  if (!bonus) kit.Empty("Powerup spawner", nullptr, {0.0f, 1.4f, -3.5f})->AddComponent<PowerupBallSpawner>();
+  for (int i = 0; i < v.confettiCount; ++i) {
+    GameObject* c = kit.Empty("Confetti", nullptr, {(i - 1) * 2.5f, 2.5f, 6.5f});
+    auto* ps = c->AddComponent<engine::ParticleSystem>();
+    ps->kind = "confetti";
+    gm->confetti.push_back(c);
+  }
+  auto sound = [&](const std::string& name, const std::string& clip) {
+    auto* a = kit.Empty(name, gmObject)->AddComponent<engine::AudioSource>();
+    a->clip = clip;
+    return a;
+  };
+  gm->scorePointAudio = sound("Score sound", "score");
+  gm->losePointAudio = sound("Lose sound", "lose");
+  gm->matchPointAudio = sound("Match point sound", "matchpoint");
+
+  // --- interface ---
+  const Color white{1, 1, 1, 1};
+  const Color gold{1.0f, 0.82f, 0.25f, 1.0f};
+  GameObject* canvas = kit.UiObject("Canvas", nullptr, {0.5f, 0.5f}, {0, 0}, {1080, 1920});
+  canvas->SetActive(false);  // shown by the match controller at creation
+  gm->canvas = canvas;
+
+  GameObject* startPanel = kit.UiObject("Start panel", canvas, {0.5f, 0.5f}, {0, 0}, {1080, 1920});
+  player->startPanel = kit.AddAnimator(startPanel, "hide");
+  kit.UiText("Title", startPanel, bonus ? "BONUS ROUND" : "ZEPH TENNIS", {0.5f, 0.8f}, {0, 0}, 110, white);
+  kit.UiText("Serve hint", startPanel, bonus ? "Every return breaks the target: +1 diamond" : "Tap when the bar is full to serve",
+             {0.5f, 0.26f}, {0, 0}, 46, white);
+
+  engine::Text* matchLabel = kit.UiText("Match label", canvas, "Tournament #1", {0.5f, 0.9f}, {0, 0}, 64, gold);
+  player->matchLabel = &matchLabel->gameObject();
+
+  GameObject* gamePanel = kit.UiObject("Game panel", canvas, {0.5f, 0.5f}, {0, 0}, {1080, 1920});
+  player->gamePanel = gamePanel;
+  kit.UiButton("Pause button", gamePanel, "II", {0.0f, 1.0f}, {90, -90}, {120, 120}, [gm] { gm->Pause(); });
+  kit.UiButton("Sound button", gamePanel, "Sound", {1.0f, 1.0f}, {-100, -90}, {160, 110}, [gm] { gm->SetAudio(true); });
+  gm->audioLine = &kit.UiImage("Sound strike", gamePanel, {0.9f, 0.2f, 0.2f, 1}, {1.0f, 1.0f}, {-100, -90}, {150, 12},
+                               engine::ImageShape::Rect, 11)->gameObject();
+  kit.UiButton("Vibration button", gamePanel, "Vibrate", {1.0f, 1.0f}, {-100, -215}, {160, 110},
+               [gm] { gm->SetHaptic(true); });
+  gm->vibrateLine = &kit.UiImage("Vibration strike", gamePanel, {0.9f, 0.2f, 0.2f, 1}, {1.0f, 1.0f}, {-100, -215},
+                                 {150, 12}, engine::ImageShape::Rect, 11)->gameObject();
+  if (!bonus) {
+    kit.UiButton("Character button", gamePanel, "Characters", {1.0f, 1.0f}, {-130, -340}, {220, 110},
+                 [gm] { gm->CharacterSelection(); });
+    gm->characterAvailableIcon = &kit.UiImage("Character available", gamePanel, {1.0f, 0.3f, 0.3f, 1}, {1.0f, 1.0f},
+                                              {-30, -295}, {40, 40}, engine::ImageShape::Circle, 12)->gameObject();
+  }
+
+  GameObject* scoreTexts = kit.UiObject("Score", canvas, {0.5f, 0.5f}, {0, 0}, {1080, 1920});
+  player->scoreTexts = scoreTexts;
+  kit.UiText("You", scoreTexts, "YOU", {0.2f, 0.93f}, {0, 40}, 40, white);
+  kit.UiText("Them", scoreTexts, "CPU", {0.8f, 0.93f}, {0, 40}, 40, white);
+  gm->playerPointsLabel = kit.UiText("Player points", scoreTexts, "0", {0.2f, 0.93f}, {0, -30}, 96, white);
+  gm->opponentPointsLabel = kit.UiText("Opponent points", scoreTexts, "0", {0.8f, 0.93f}, {0, -30}, 96, white);
+  gm->playerPointsAnim = kit.AddAnimator(&gm->playerPointsLabel->gameObject(), "pulse");
+  gm->opponentPointsAnim = kit.AddAnimator(&gm->opponentPointsLabel->gameObject(), "pulse");
+
+  engine::Text* mp = kit.UiText("Match point", canvas, "MATCH POINT", {0.5f, 0.62f}, {0, 0}, 96, gold, 20);
+  gm->matchPoint = kit.AddAnimator(&mp->gameObject(), "flash");
+  engine::Text* cd = kit.UiText("Count down", canvas, "Opponent serves...", {0.5f, 0.55f}, {0, 0}, 64, white, 20);
+  gm->countDown = kit.AddAnimator(&cd->gameObject(), "flash");
+
+  GameObject* bar = kit.UiObject("Power bar", canvas, {0.5f, 0.14f}, {0, 0}, {700, 56}, 15);
+  player->indicator = kit.AddAnimator(bar, "bar");
+  kit.UiImage("Power bar back", bar, {0.05f, 0.05f, 0.08f, 0.6f}, {0.5f, 0.14f}, {0, 0}, {700, 56},
+              engine::ImageShape::RoundedRect, 15);
+  player->indicatorFill = kit.UiImage("Power bar fill", bar, {1.0f, 0.75f, 0.2f, 1.0f}, {0.5f, 0.14f}, {0, 0},
+                                      {690, 46}, engine::ImageShape::RoundedRect, 16);
+  player->indicatorFill->SetFillAmount(0.0f);
+
+  engine::Text* hint = kit.UiText("Hint", canvas, "Tap the lower part of the screen to hit", {0.5f, 0.33f}, {0, 0}, 48,
+                                  white, 18);
+  player->swipeLabel = kit.AddAnimator(&hint->gameObject(), "flash");
+  engine::Text* diamond = kit.UiText("Diamond effect", canvas, "+1 diamond", {0.5f, 0.45f}, {0, 0}, 64,
+                                     {0.4f, 0.9f, 1.0f, 1.0f}, 19);
+  player->diamondEffect = kit.AddAnimator(&diamond->gameObject(), "flash");
+
+  engine::Text* praise = kit.UiText("Praise", canvas, "", {0.5f, 0.52f}, {0, 0}, 90, white, 19);
+  auto* et = praise->gameObject().AddComponent<EncouragingText>();
+  et->states = v.praise;
+  et->label = praise;
+  et->anim = kit.AddAnimator(&praise->gameObject(), "popup");
+  et->duration = v.praiseDuration;
+  player->encouragingTexts = et;
+
+  GameObject* pause = kit.UiObject("Pause panel", canvas, {0.5f, 0.5f}, {0, 0}, {1080, 1920}, 30);
+  gm->pausePanel = kit.AddAnimator(pause, "popup");
+  kit.UiImage("Pause shade", pause, {0.0f, 0.0f, 0.0f, 0.55f}, {0.5f, 0.5f}, {0, 0}, {1080, 1920},
+              engine::ImageShape::Rect, 30);
+  kit.UiText("Paused", pause, "PAUSED", {0.5f, 0.6f}, {0, 0}, 110, white, 31);
+  kit.UiButton("Resume", pause, "Resume", {0.5f, 0.45f}, {0, 0}, {360, 130}, [gm] { gm->Pause(); }, 32);
+
+  if (bonus) {
+    gm->diamondsLabel = kit.UiText("Diamonds label", canvas, "0", {0.5f, 0.8f}, {0, 0}, 110, {0.4f, 0.9f, 1.0f, 1.0f});
+    gm->diamondLabelAnim = kit.AddAnimator(&gm->diamondsLabel->gameObject(), "pulse");
+    gm->bonuspopupLabel = kit.UiText("Bonus result", canvas, "+0", {0.5f, 0.55f}, {0, 0}, 140, {0.4f, 0.9f, 1.0f, 1.0f}, 25);
+    gm->bonuspopup = kit.AddAnimator(&gm->bonuspopupLabel->gameObject(), "flash");
+  }
+
+  GameObject* fade = kit.UiObject("Transition", canvas, {0.5f, 0.5f}, {0, 0}, {1080, 1920}, 40);
+  fade->AddComponent<engine::Image>(Color{0.05f, 0.05f, 0.1f, 1.0f}, engine::ImageShape::Rect);
+  gm->transition = kit.AddAnimator(fade, "fade");
+}
+
+}  // namespace game

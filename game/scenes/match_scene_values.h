@@ -1,0 +1,87 @@
+#pragma once
+// Every value of the match scenes that the rules leave to the scene, in one place.
+// Units are metres and seconds; the net stands at z = 0, the player near z = +9, the opponent
+// near z = −9, and the centre line is x = 0.
+
+#include <string>
+#include <vector>
+
+#include "engine/core/math.h"
+#include "game/ambience/text_state.h"
+#include "game/match/color_scheme.h"
+
+namespace game {
+
+struct MatchSceneValues {
+  // Court.
+  float courtHalfWidth = 4.1f;
+  float courtHalfLength = 10.5f;     // baselines at ±10.5; the court zones start there
+  float netHeight = 1.0f;
+  float netTriggerDepth = 0.3f;      // thin: fast balls are found by the swept trigger test
+  float zoneDepth = 3.5f;            // court zones from the baseline outward
+  float zoneHeight = 9.0f;
+
+  // Ball.
+  float ballRadius = 0.12f;
+  float ballMass = 0.06f;
+  float ballBounciness = 0.7f;
+  engine::Vec3 spawnPos{0.35f, 1.9f, 8.6f};          // the player's serve
+  engine::Vec3 opponentSpawnPos{-0.35f, 1.9f, -8.6f};  // the opponent's serve
+
+  // Player.
+  engine::Vec3 playerStart{0.0f, 0.0f, 9.0f};
+  float playerSpeed = 7.5f;
+  float playerTurnSpeed = 10.0f;
+  float ballRange = 1.2f;
+  float playerForce = 16.0f;
+  float playerUpForce = 8.0f;
+  float playerMoveRange = 3.2f;
+  float powerbarSpeedMin = 1.5f;
+  float powerbarSpeedMax = 2.1f;
+  float powerbarMaxSlowdown = 3.0f;
+  float swipeSensitivity = 1.0f;
+  float timeScaleTest = 0.35f;
+
+  // Opponent.
+  engine::Vec3 opponentStart{0.0f, 0.0f, -9.0f};
+  float opponentSpeed = 6.0f;
+  float opponentTurnSpeed = 10.0f;
+  float opponentForce = 16.0f;
+  float opponentUpForce = 8.0f;
+  float opponentMoveRange = 3.2f;
+  engine::Vec3 servePointOffset{0.0f, 1.1f, 0.4f};  // from the opponent's start
+  engine::Vec3 opponentReachBox{4.2f, 3.4f, 1.0f};   // its trigger volume, centred 1.7 up
+
+  // Camera.
+  float camDistance = -5.5f;
+  float camHeight = 3.5f;
+  float camDistanceNoMove = -9.0f;
+  float camHeightNoMove = 10.0f;
+  float camSmoothness = 0.25f;
+  float camRotationForce = 2.0f;
+  float camZoomHeightMultiplier = 1.25f;
+  float camFieldOfView = 72.0f;
+
+  // Match.
+  bool playerServeOnly = false;
+  int maxBonusTargets = 8;
+  int confettiCount = 3;
+  float praiseDuration = 1.0f;
+
+  std::vector<ColorScheme> colorSchemes{
+      {{0.22f, 0.55f, 0.32f, 1}, {0.16f, 0.26f, 0.42f, 1}, {0.20f, 0.45f, 0.75f, 1}},
+      {{0.78f, 0.42f, 0.27f, 1}, {0.30f, 0.20f, 0.35f, 1}, {0.86f, 0.52f, 0.33f, 1}},
+      {{0.30f, 0.62f, 0.40f, 1}, {0.18f, 0.35f, 0.30f, 1}, {0.38f, 0.70f, 0.45f, 1}},
+      {{0.35f, 0.38f, 0.62f, 1}, {0.14f, 0.15f, 0.30f, 1}, {0.45f, 0.35f, 0.70f, 1}},
+      {{0.55f, 0.60f, 0.64f, 1}, {0.20f, 0.24f, 0.30f, 1}, {0.15f, 0.58f, 0.62f, 1}},
+  };
+
+  std::vector<TextState> praise{
+      {{"Nice", "Good"}, {0.85f, 0.85f, 0.9f, 1.0f}, 0.0f},
+      {{"Great!", "Well played!"}, {0.45f, 0.85f, 1.0f, 1.0f}, 0.5f},
+      {{"Excellent!", "Superb!"}, {1.0f, 0.8f, 0.2f, 1.0f}, 0.8f},
+      {{"PERFECT!", "Unstoppable!"}, {1.0f, 0.35f, 0.3f, 1.0f}, 0.95f},
+  };
+};
+
+}  // namespace game
