@@ -1,5 +1,6 @@
 #include "app/window/glyph_atlas.h"
 
+#include <cstdlib>
 #include <filesystem>
 
 #include <backends/imgui_impl_opengl3.h>
@@ -7,6 +8,11 @@
 #include "engine/core/console.h"
 
 namespace app::window {
+
+std::string GlyphAtlas::DefaultFontPath() {
+  if (const char* env = std::getenv("ZEPH_FONT"); env && *env) return env;
+  return ZEPH_DEFAULT_FONT;
+}
 
 uint32_t GlyphAtlas::NextCodepoint(std::string_view s, size_t& i) {
   const auto b0 = static_cast<unsigned char>(s[i]);

@@ -17,6 +17,9 @@ class GlyphAtlas {
  public:
   explicit GlyphAtlas(std::string fontPath) : path_(std::move(fontPath)) {}
 
+  // The font file of the system's font package, or the one named by ZEPH_FONT.
+  static std::string DefaultFontPath();
+
   // Notes the characters of a text (UTF-8).
   void Require(std::string_view utf8);
   // Rebuilds the atlas and its texture if characters were added or the size changed; call

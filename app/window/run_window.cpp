@@ -1,7 +1,6 @@
 #include "app/window/run_window.h"
 
 #include <chrono>
-#include <cstdlib>
 #include <iostream>
 #include <optional>
 #include <thread>
@@ -28,11 +27,6 @@ constexpr double kFrame = 1.0 / 60.0;
 
 double Since(Clock::time_point t) { return std::chrono::duration<double>(Clock::now() - t).count(); }
 
-std::string FontPath() {
-  if (const char* env = std::getenv("ZEPH_FONT"); env && *env) return env;
-  return ZEPH_DEFAULT_FONT;
-}
-
 }  // namespace
 
 int RunWindow(const WindowOptions& options) {
@@ -45,7 +39,7 @@ int RunWindow(const WindowOptions& options) {
     engine::Console::Error("zeph play: " + error);
     return 1;
   }
-  FrameRenderer renderer(options.seed, FontPath());
+  FrameRenderer renderer(options.seed, GlyphAtlas::DefaultFontPath());
   if (!renderer.Init(error)) {
     engine::Console::Error("zeph play: " + error);
     return 1;

@@ -100,6 +100,15 @@ std::vector<float> Blip(int rate, double freq, double length) {
   return out;
 }
 
+// Keeps overlapping partials from clipping.
+std::vector<float> Limited(std::vector<float> s) {
+  float peak = 0.0f;
+  for (float x : s) peak = std::max(peak, std::abs(x));
+  if (peak > 0.9f)
+    for (float& x : s) x *= 0.9f / peak;
+  return s;
+}
+
 }  // namespace
 
 std::string SoundSynth::Resolve(std::string_view clip) {
@@ -121,9 +130,11 @@ std::string SoundSynth::Resolve(std::string_view clip) {
 std::vector<float> SoundSynth::Synthesize(std::string_view clip, int rate) {
   const std::string name = Resolve(clip);
   std::vector<float> out;
-  if (name == "hit") return Hit(rate);
-  if (name == "fireball") return Fireball(rate);
-  if (name == "score") {
+  if (name == "hit") {
+    out = Hit(rate);
+  } else if (name == "fireball") {
+    out = Fireball(rate);
+  } else if (name == "score") {
     AddNotes(out, rate, {{0.0, 784.0, 0.3, 0.5}, {0.07, 988.0, 0.3, 0.5}, {0.14, 1319.0, 0.45, 0.55}});
   } else if (name == "lose") {
     AddNotes(out, rate, {{0.0, 392.0, 0.32, 0.55, -0.1}, {0.17, 311.0, 0.45, 0.55, -0.15}}, 0.5);
@@ -146,7 +157,7 @@ std::vector<float> SoundSynth::Synthesize(std::string_view clip, int rate) {
   } else {
     out = Blip(rate, 660.0, 0.15);
   }
-  return out;
+  return Limited(std::move(out));
 }
 
 }  // namespace app::window

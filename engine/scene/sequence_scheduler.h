@@ -45,12 +45,17 @@ class SequenceScheduler {
     double resumeAt = 0.0;       // game time at which the pending wait has elapsed
     uint64_t earliestFrame = 0;  // the wait never elapses before this frame
   };
+  struct Due {
+    size_t index;
+    GameObject* owner;
+  };
   // Sets the due time from the wait the sequence has just suspended on, at game time `now` of frame `frame`.
   static void Arm(Entry& e, double now, uint64_t frame);
   void Compact();
 
   const GameTime& time_;
   std::vector<Entry> entries_;
+  std::vector<Due> due_;  // scratch of RunDue, kept for its capacity
   bool running_ = false;
   bool needsCompact_ = false;
 };

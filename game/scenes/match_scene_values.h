@@ -16,7 +16,7 @@ struct MatchSceneValues {
   // Court.
   float courtHalfWidth = 4.1f;
   float courtHalfLength = 10.5f;     // baselines at ±10.5; the court zones start there
-  float netHeight = 1.0f;
+  float netHeight = 0.9f;
   float netTriggerDepth = 0.3f;      // thin: fast balls are found by the swept trigger test
   float zoneDepth = 3.5f;            // court zones from the baseline outward
   float zoneHeight = 9.0f;
@@ -33,8 +33,8 @@ struct MatchSceneValues {
   float playerSpeed = 7.5f;
   float playerTurnSpeed = 10.0f;
   float ballRange = 1.2f;
-  float playerForce = 16.0f;
-  float playerUpForce = 8.0f;
+  float playerForce = 20.0f;
+  float playerUpForce = 9.5f;
   float playerMoveRange = 3.2f;
   float powerbarSpeedMin = 1.5f;
   float powerbarSpeedMax = 2.1f;
@@ -44,13 +44,13 @@ struct MatchSceneValues {
 
   // Opponent.
   engine::Vec3 opponentStart{0.0f, 0.0f, -9.0f};
-  float opponentSpeed = 6.0f;
+  float opponentSpeed = 3.0f;
   float opponentTurnSpeed = 10.0f;
   float opponentForce = 16.0f;
   float opponentUpForce = 8.0f;
   float opponentMoveRange = 3.2f;
   engine::Vec3 servePointOffset{0.0f, 1.1f, 0.4f};  // from the opponent's start
-  engine::Vec3 opponentReachBox{4.2f, 3.4f, 1.0f};   // its trigger volume, centred 1.7 up
+  engine::Vec3 opponentReachBox{3.4f, 3.4f, 1.0f};   // its trigger volume, centred 1.7 up
 
   // Camera.
   float camDistance = -5.5f;

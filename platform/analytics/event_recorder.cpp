@@ -1,0 +1,75 @@
+#include "platform/analytics/event_recorder.h"
+
+#include <chrono>
+#include <cstdio>
+#include <ctime>
+#include <string>
+#include <system_error>
+
+#include "engine/core/console.h"
+
+namespace platform {
+
+namespace {
+
+std::string UtcTimestamp() {
+  using namespace std::chrono;
+  const auto now = system_clock::now();
+  const auto ms = duration_cast<milliseconds>(now.time_since_epoch()).count() % 1000;
+  const std::time_t t = system_clock::to_time_t(now);
+  std::tm utc{};
+  gmtime_r(&t, &utc);
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%04d-%02d-%02dT%02d:%02d:%02d.%03dZ", utc.tm_year + 1900, utc.tm_mon + 1,
+                utc.tm_mday, utc.tm_hour, utc.tm_min, utc.tm_sec, static_cast<int>(ms));
+  return buf;
+}
+
+}  // namespace
+
+void EventRecorder::Open(const std::filesystem::path& file) {
+  std::lock_guard lock(mutex_);
+  out_.close();
+  out_.clear();
+  file_ = file;
+  if (file_.empty()) return;
+  std::error_code ec;
+  if (file_.has_parent_path()) std::filesystem::create_directories(file_.parent_path(), ec);
+  out_.open(file_, std::ios::app | std::ios::binary);
+  if (!out_) engine::Console::Error("analytics record file cannot be opened: " + file_.string());
+}
+
+void EventRecorder::Close() {
+  std::lock_guard lock(mutex_);
+  out_.close();
+  out_.clear();
+  file_.clear();
+}
+
+void EventRecorder::Record(const nlohmann::ordered_json& record) {
+  nlohmann::ordered_json line = {{"time", UtcTimestamp()}};
+  for (const auto& [key, value] : record.items()) line[key] = value;
+  const std::string text = line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+  std::lock_guard lock(mutex_);
+  ++recorded_;
+  if (!out_.is_open()) return;
+  out_ << text << '\n';
+  out_.flush();
+}
+
+std::string EventRecorder::Masked(std::string_view secret) {
+  const size_t shown = secret.size() > 8 ? 4 : 0;
+  return std::string(secret.size() - shown, '*') + std::string(secret.substr(secret.size() - shown));
+}
+
+uint64_t EventRecorder::recorded() const {
+  std::lock_guard lock(mutex_);
+  return recorded_;
+}
+
+EventRecorder& EventRecorder::Shared() {
+  static EventRecorder* recorder = new EventRecorder();
+  return *recorder;
+}
+
+}  // namespace platform

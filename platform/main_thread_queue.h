@@ -1,0 +1,54 @@
+#pragma once
+// Actions handed to the main thread from any thread.
+//
+// Post() may be called from every thread. Drain() runs on the main thread once per frame and runs
+// only the actions that were posted before it began: an action that posts another (a retry) runs a
+// frame later, so no chain of posts can hold a frame. Actions run in the order they were posted.
+// An empty Drain() reads one atomic flag and takes no lock.
+
+#include <atomic>
+#include <cstddef>
+#include <functional>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace platform {
+
+class MainThreadQueue {
+ public:
+  using Action = std::function<void()>;
+
+  // The constructing thread is the main thread until BindToCurrentThread() says otherwise.
+  MainThreadQueue();
+  MainThreadQueue(const MainThreadQueue&) = delete;
+  MainThreadQueue& operator=(const MainThreadQueue&) = delete;
+
+  // Any thread. An empty action is dropped.
+  void Post(Action action);
+  // Runs the action at once when called on the main thread, else posts it.
+  void RunOnMain(Action action);
+  // Main thread. Returns how many actions ran. An action that throws is logged on the error
+  // channel and the rest still run.
+  size_t Drain();
+
+  bool IsMainThread() const { return mainThread_.load(std::memory_order_relaxed) == std::this_thread::get_id(); }
+  void BindToCurrentThread() { mainThread_.store(std::this_thread::get_id(), std::memory_order_relaxed); }
+  size_t pending() const;
+  // Drops every pending action unrun.
+  void Clear();
+
+  // The process-wide queue: created on first use, never destroyed, so that a worker thread may
+  // post to it at any moment of the process, even during exit.
+  static MainThreadQueue& Main();
+  // Clears the process-wide queue and makes the calling thread its main thread (tests).
+  static void ResetMain();
+
+ private:
+  mutable std::mutex mutex_;
+  std::vector<Action> pending_;
+  std::atomic<bool> hasWork_{false};
+  std::atomic<std::thread::id> mainThread_;
+};
+
+}  // namespace platform

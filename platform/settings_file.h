@@ -1,0 +1,35 @@
+#pragma once
+// The settings file of the data folder: one JSON object whose top-level members are sections
+// ("ads", "analytics", …). An absent file is empty settings: every reader falls back to its
+// built-in defaults.
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+#include <nlohmann/json.hpp>
+
+namespace platform {
+
+class SettingsFile {
+ public:
+  static constexpr const char* kFileName = "settings.json";
+
+  // Reads `file`. False, with `error` naming the file and the fault, when it exists but cannot be
+  // read or is not a JSON object; the settings are then empty.
+  bool Load(const std::filesystem::path& file, std::string& error);
+
+  // The named section, or null when absent. A section that is not an object is absent too, and
+  // Load reports it.
+  const nlohmann::json* Section(std::string_view name) const;
+
+  const std::filesystem::path& file() const { return file_; }
+  bool exists() const { return exists_; }
+
+ private:
+  std::filesystem::path file_;
+  nlohmann::json root_ = nlohmann::json::object();
+  bool exists_ = false;
+};
+
+}  // namespace platform

@@ -1,0 +1,109 @@
+#include "services/analytics/analytics_settings.h"
+
+#include <algorithm>
+#include <cctype>
+
+#include "platform/settings_file.h"
+
+namespace services {
+
+namespace {
+
+bool IsLowerHex(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); }
+bool IsAsciiAlnum(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+
+// Reads `section.key` as a string into `out` when present.
+bool ReadString(const nlohmann::json& section, const std::string& sectionName, const char* key, std::string& out,
+                std::string& error) {
+  auto it = section.find(key);
+  if (it == section.end()) return true;
+  if (!it->is_string()) {
+    error = sectionName + "." + key + " must be a string";
+    return false;
+  }
+  out = it->get<std::string>();
+  return true;
+}
+
+bool OnlyKnownKeys(const nlohmann::json& section, const std::string& sectionName,
+                   std::initializer_list<const char*> known, std::string& error) {
+  for (const auto& [key, value] : section.items()) {
+    if (std::none_of(known.begin(), known.end(), [&](const char* k) { return key == k; })) {
+      error = "unknown setting " + sectionName + "." + key;
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+AnalyticsSettings AnalyticsSettings::Defaults() {
+  return {"5f3a9c1e7b2d4068a1c3e5f7", "Zt7kQ2mXp9LwR4vNc8HsJd", "com.zeph.tennis"};
+}
+
+bool AnalyticsSettings::IsAnalyticsAppKey(std::string_view text) {
+  return text.size() == 24 && std::all_of(text.begin(), text.end(), IsLowerHex);
+}
+
+bool AnalyticsSettings::IsAttributionDevKey(std::string_view text) {
+  return text.size() == 22 && std::all_of(text.begin(), text.end(), IsAsciiAlnum);
+}
+
+bool AnalyticsSettings::IsPackageId(std::string_view text) {
+  // Two or more dot-separated segments, each a letter followed by letters, digits or '_'.
+  int segments = 0;
+  size_t start = 0;
+  while (start <= text.size()) {
+    size_t end = text.find('.', start);
+    if (end == std::string_view::npos) end = text.size();
+    const std::string_view segment = text.substr(start, end - start);
+    if (segment.empty() || !std::isalpha(static_cast<unsigned char>(segment[0]))) return false;
+    if (!std::all_of(segment.begin(), segment.end(), [](char c) { return IsAsciiAlnum(c) || c == '_'; })) return false;
+    ++segments;
+    start = end + 1;
+  }
+  return segments >= 2;
+}
+
+std::string AnalyticsSettings::Check() const {
+  // The keys are credentials of the accounts: the message names the setting and its length, never
+  // the value.
+  if (!IsAnalyticsAppKey(analyticsAppKey))
+    return "analytics.applicationKey is not an analytics application key (24 lowercase hexadecimal digits; got " +
+           std::to_string(analyticsAppKey.size()) + " characters)";
+  if (!IsAttributionDevKey(attributionDevKey))
+    return "attribution.developerKey is not an attribution developer key (22 letters and digits; got " +
+           std::to_string(attributionDevKey.size()) + " characters)";
+  if (!IsPackageId(packageId))
+    return "attribution.packageId \"" + packageId + "\" is not a package identifier (such as com.example.game)";
+  return {};
+}
+
+std::optional<AnalyticsSettings> AnalyticsSettings::Read(const platform::SettingsFile& file, std::string& error) {
+  AnalyticsSettings settings = Defaults();
+  std::string fault;
+  const std::string where = (file.file().empty() ? std::string("settings") : file.file().string()) + ": ";
+  if (const nlohmann::json* analytics = file.Section("analytics")) {
+    if (!OnlyKnownKeys(*analytics, "analytics", {"applicationKey"}, fault) ||
+        !ReadString(*analytics, "analytics", "applicationKey", settings.analyticsAppKey, fault)) {
+      error = where + fault;
+      return std::nullopt;
+    }
+  }
+  if (const nlohmann::json* attribution = file.Section("attribution")) {
+    if (!OnlyKnownKeys(*attribution, "attribution", {"developerKey", "packageId"}, fault) ||
+        !ReadString(*attribution, "attribution", "developerKey", settings.attributionDevKey, fault) ||
+        !ReadString(*attribution, "attribution", "packageId", settings.packageId, fault)) {
+      error = where + fault;
+      return std::nullopt;
+    }
+  }
+  if (std::string bad = settings.Check(); !bad.empty()) {
+    error = where + bad;
+    return std::nullopt;
+  }
+  return settings;
+}
+
+}  // namespace services

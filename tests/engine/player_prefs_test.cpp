@@ -1,0 +1,201 @@
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "engine/core/console.h"
+#include "engine/store/player_prefs.h"
+#include "tests/support/temp_dir.h"
+
+namespace engine {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string ReadAll(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void WriteAll(const fs::path& p, const std::string& bytes) {
+  std::ofstream out(p, std::ios::binary | std::ios::trunc);
+  out << bytes;
+}
+
+// How many of this process's file descriptors are open on the file.
+int OpenDescriptors(const fs::path& file) {
+  int n = 0;
+  std::error_code ec;
+  for (const auto& fd : fs::directory_iterator("/proc/self/fd", ec)) {
+    const fs::path target = fs::read_symlink(fd.path(), ec);
+    if (!ec && target == file) ++n;
+  }
+  return n;
+}
+
+class PlayerPrefsTest : public testing::Test {
+ protected:
+  fs::path file() const { return dir.path() / "prefs.sqlite"; }
+  testsupport::TempDir dir;
+};
+
+TEST_F(PlayerPrefsTest, AnAbsentKeyReadsAsTheDefault) {
+  for (const fs::path& where : {fs::path{}, file()}) {
+    SCOPED_TRACE(where.empty() ? "in memory" : "on disk");
+    PlayerPrefs prefs(where);
+    EXPECT_EQ(prefs.GetInt("Coins"), 0);
+    EXPECT_EQ(prefs.GetInt("Coins", 7), 7);
+    EXPECT_EQ(prefs.GetFloat("Volume"), 0.0f);
+    EXPECT_EQ(prefs.GetString("Name"), "");
+    EXPECT_FALSE(prefs.HasKey("Coins"));
+    // A key holds one kind of value; read as another kind it gives the default.
+    prefs.SetString("Coins", "many");
+    EXPECT_TRUE(prefs.HasKey("Coins"));
+    EXPECT_EQ(prefs.GetInt("Coins"), 0);
+    EXPECT_EQ(prefs.persistent(), !where.empty());
+  }
+}
+
+TEST_F(PlayerPrefsTest, ValuesSurviveAReopen) {
+  const std::string longText(10000, 'x');
+  {
+    PlayerPrefs prefs(file());
+    ASSERT_TRUE(prefs.persistent());
+    prefs.SetInt("Level", 3);
+    prefs.SetInt("Level", 12);  // the last write wins
+    prefs.SetInt("Negative", -2147483647 - 1);
+    prefs.SetFloat("Volume", 0.35f);
+    prefs.SetString("Name", "网球 player");
+    prefs.SetString("Long", longText);
+    prefs.SetString("Empty", "");
+    prefs.SetInt("Changed kind", 1);
+    prefs.SetFloat("Changed kind", 2.5f);
+  }
+  PlayerPrefs prefs(file());
+  EXPECT_EQ(prefs.GetInt("Level"), 12);
+  EXPECT_EQ(prefs.GetInt("Negative"), -2147483647 - 1);
+  EXPECT_EQ(prefs.GetFloat("Volume"), 0.35f);
+  EXPECT_EQ(prefs.GetString("Name"), "网球 player");
+  EXPECT_EQ(prefs.GetString("Long"), longText);
+  EXPECT_TRUE(prefs.HasKey("Empty"));
+  EXPECT_EQ(prefs.GetString("Empty", "default"), "");
+  EXPECT_EQ(prefs.GetFloat("Changed kind"), 2.5f);
+  EXPECT_EQ(prefs.GetInt("Changed kind", -1), -1);
+}
+
+TEST_F(PlayerPrefsTest, AWriteJustBeforeTheProcessIsKilledIsKept) {
+  int ready[2];
+  ASSERT_EQ(pipe(ready), 0);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    // The child writes and reports, then waits to be killed: no destructor, no close, no exit.
+    close(ready[0]);
+    auto* prefs = new PlayerPrefs(file());
+    prefs->SetInt("Coins", 1);
+    prefs->SetInt("Coins", 250);
+    prefs->SetString("Outfit", "Player_3");
+    const char ok = prefs->persistent() ? 'y' : 'n';
+    if (write(ready[1], &ok, 1) != 1) _exit(2);
+    for (;;) pause();
+  }
+  close(ready[1]);
+  char ok = 0;
+  ASSERT_EQ(read(ready[0], &ok, 1), 1);
+  close(ready[0]);
+  ASSERT_EQ(kill(child, SIGKILL), 0);
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+  ASSERT_EQ(ok, 'y');
+
+  PlayerPrefs prefs(file());
+  EXPECT_EQ(prefs.GetInt("Coins"), 250);
+  EXPECT_EQ(prefs.GetString("Outfit"), "Player_3");
+}
+
+// A store whose pages are damaged past the header: it opens, but its rows cannot be read.
+void DamageRows(const fs::path& p) {
+  {
+    PlayerPrefs prefs(p);
+    for (int i = 0; i < 400; ++i) prefs.SetString("key" + std::to_string(i), std::string(200, 'v'));
+  }
+  // Fold the log into the main file so that the damage below is what a reader meets.
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(p.c_str(), &db), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(db, "PRAGMA journal_mode=DELETE", nullptr, nullptr, nullptr), SQLITE_OK);
+  sqlite3_close(db);
+  std::string bytes = ReadAll(p);
+  ASSERT_GT(bytes.size(), 16384u);
+  for (size_t i = 4096 + 8; i < bytes.size(); i += 7) bytes[i] = static_cast<char>(0xA5);
+  WriteAll(p, bytes);
+}
+
+TEST_F(PlayerPrefsTest, AnUnreadableStoreIsMovedAsideWithAnErrorAndTheStoreStartsEmpty) {
+  struct Case {
+    const char* name;
+    std::function<void(const fs::path&)> spoil;
+  };
+  const std::vector<Case> cases = {
+      {"not a database at all", [](const fs::path& p) { WriteAll(p, "coins=250\nthis is not a database\n"); }},
+      {"a database header over garbage",
+       [](const fs::path& p) { WriteAll(p, std::string("SQLite format 3\0", 16) + std::string(5000, '\x7f')); }},
+      {"a database with damaged rows", DamageRows},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    testsupport::TempDir where;
+    const fs::path store = where.path() / "prefs.sqlite";
+    c.spoil(store);
+    const std::string original = ReadAll(store);
+    std::vector<std::string> errors;
+    auto previous = Console::SetSink([&](LogChannel channel, std::string_view line) {
+      if (channel == LogChannel::Error) errors.emplace_back(line);
+    });
+    {
+      PlayerPrefs prefs(store);
+      Console::SetSink(std::move(previous));
+      EXPECT_TRUE(prefs.persistent());
+      EXPECT_FALSE(prefs.HasKey("key1"));
+      prefs.SetInt("Coins", 5);
+    }
+    const fs::path aside = where.path() / "prefs.sqlite.corrupt-1";
+    ASSERT_TRUE(fs::exists(aside)) << "kept for inspection, not deleted";
+    EXPECT_EQ(OpenDescriptors(aside), 0) << "the failed attempt left its connection open";
+    // The attempt to open it may have touched the database header, never the rest.
+    const std::string kept = ReadAll(aside);
+    ASSERT_EQ(kept.size(), original.size());
+    const size_t header = std::min<size_t>(100, kept.size());
+    EXPECT_TRUE(kept.compare(header, std::string::npos, original, header, std::string::npos) == 0);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors[0].find(aside.string()), std::string::npos) << errors[0];
+    PlayerPrefs reopened(store);
+    EXPECT_EQ(reopened.GetInt("Coins"), 5) << "the fresh store works";
+  }
+}
+
+TEST_F(PlayerPrefsTest, ASecondSpoiledStoreDoesNotReplaceTheFirstOneMovedAside) {
+  WriteAll(file(), "first");
+  auto previous = Console::SetSink([](LogChannel, std::string_view) {});
+  { PlayerPrefs prefs(file()); }
+  fs::remove(file());
+  WriteAll(file(), "second");
+  { PlayerPrefs prefs(file()); }
+  Console::SetSink(std::move(previous));
+  EXPECT_EQ(ReadAll(dir.path() / "prefs.sqlite.corrupt-1"), "first");
+  EXPECT_EQ(ReadAll(dir.path() / "prefs.sqlite.corrupt-2"), "second");
+}
+
+}  // namespace
+}  // namespace engine

@@ -1,0 +1,130 @@
+#include "platform/analytics/analytics_sdk.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "engine/core/console.h"
+#include "platform/analytics/attribution_sdk.h"
+#include "platform/analytics/event_recorder.h"
+#include "platform/settings_file.h"
+#include "tests/support/temp_dir.h"
+
+namespace {
+
+using nlohmann::json;
+
+std::vector<json> ReadLines(const std::filesystem::path& file) {
+  std::vector<json> lines;
+  std::ifstream in(file);
+  for (std::string line; std::getline(in, line);) lines.push_back(json::parse(line));
+  return lines;
+}
+
+std::string ReadText(const std::filesystem::path& file) {
+  std::ifstream in(file);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+class ConsoleLines {
+ public:
+  ConsoleLines()
+      : previous_(engine::Console::SetSink([this](engine::LogChannel, std::string_view line) {
+          std::lock_guard lock(mutex_);
+          lines_.emplace_back(line);
+        })) {}
+  ~ConsoleLines() { engine::Console::SetSink(std::move(previous_)); }
+  std::vector<std::string> lines() const {
+    std::lock_guard lock(mutex_);
+    return lines_;
+  }
+
+ private:
+  mutable std::mutex mutex_;
+  std::vector<std::string> lines_;
+  engine::Console::Sink previous_;
+};
+
+TEST(AnalyticsSdkTest, EveryCallIsRecordedAsATimedJsonLineWithoutKeysInClear) {
+  testsupport::TempDir dir;
+  const auto file = dir.path() / "data" / platform::EventRecorder::kFileName;
+  platform::EventRecorder recorder;
+  recorder.Open(file);
+  platform::AnalyticsSdk analytics(recorder);
+  platform::AttributionSdk attribution(recorder);
+
+  analytics.Start("5f3a9c1e7b2d4068a1c3e5f7", "Android");
+  analytics.SendEvent("IPU_Interstitial", "chuanshanjia ");
+  attribution.SetDevKey("Zt7kQ2mXp9LwR4vNc8HsJd");
+  attribution.SetAppId("com.zeph.tennis");
+  attribution.Init("Zt7kQ2mXp9LwR4vNc8HsJd");
+  attribution.TrackEvent("APP_START");
+
+  const auto lines = ReadLines(file);
+  ASSERT_EQ(lines.size(), 4u);
+  for (const json& line : lines) EXPECT_TRUE(line.contains("time") && line["time"].is_string()) << line;
+  EXPECT_EQ(lines[0]["type"], "start");
+  EXPECT_EQ(lines[0]["channel"], "Android");
+  EXPECT_EQ(lines[1]["id"], "IPU_Interstitial");
+  EXPECT_EQ(lines[1]["label"], "chuanshanjia ");
+  EXPECT_EQ(lines[2]["appId"], "com.zeph.tennis");
+  EXPECT_EQ(lines[3]["sdk"], "attribution");
+  EXPECT_EQ(lines[3]["name"], "APP_START");
+  const std::string text = ReadText(file);
+  EXPECT_EQ(text.find("5f3a9c1e7b2d4068a1c3e5f7"), std::string::npos);
+  EXPECT_EQ(text.find("Zt7kQ2mXp9LwR4vNc8HsJd"), std::string::npos);
+  EXPECT_EQ(recorder.recorded(), 4u);
+  EXPECT_EQ(analytics.eventsReceived(), 1u);
+  EXPECT_EQ(attribution.eventsReceived(), 1u);
+}
+
+TEST(AnalyticsSdkTest, TheSdkPrintsItsOwnLogOnlyOnceEnabled) {
+  platform::EventRecorder recorder;  // not opened: counts, writes nothing
+  platform::AnalyticsSdk analytics(recorder);
+  ConsoleLines console;
+  analytics.SendEvent("before", "x");
+  EXPECT_TRUE(console.lines().empty());
+  analytics.SetLogEnabled(true);
+  analytics.SendEvent("after", "y");
+  const auto lines = console.lines();
+  ASSERT_FALSE(lines.empty());
+  EXPECT_NE(lines.back().find("after"), std::string::npos);
+  EXPECT_EQ(recorder.recorded(), 2u);
+}
+
+TEST(SettingsFileTest, AnAbsentFileIsEmptySettingsAndABrokenOneIsReportedByName) {
+  testsupport::TempDir dir;
+  platform::SettingsFile settings;
+  std::string error;
+  EXPECT_TRUE(settings.Load(dir.path() / "settings.json", error));
+  EXPECT_FALSE(settings.exists());
+  EXPECT_EQ(settings.Section("ads"), nullptr);
+
+  struct Case {
+    const char* text;
+    const char* fault;
+  } cases[] = {
+      {"{\"ads\": {", "not valid JSON"},
+      {"[1, 2]", "must be a JSON object"},
+      {"{\"ads\": 3}", "section \"ads\" must be a JSON object"},
+  };
+  for (const Case& c : cases) {
+    const auto file = dir.path() / "settings.json";
+    std::ofstream(file) << c.text;
+    error.clear();
+    EXPECT_FALSE(settings.Load(file, error)) << c.text;
+    EXPECT_NE(error.find(file.string()), std::string::npos) << error;
+    EXPECT_NE(error.find(c.fault), std::string::npos) << error;
+    EXPECT_EQ(settings.Section("ads"), nullptr);
+  }
+
+  std::ofstream(dir.path() / "settings.json") << R"({"ads": {"applicationId": "x"}, "other": {}})";
+  EXPECT_TRUE(settings.Load(dir.path() / "settings.json", error));
+  ASSERT_NE(settings.Section("ads"), nullptr);
+  EXPECT_EQ((*settings.Section("ads"))["applicationId"], "x");
+}
+
+}  // namespace

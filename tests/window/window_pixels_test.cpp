@@ -1,0 +1,217 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/autoplay_bot.h"
+#include "app/game_setup.h"
+#include "app/window/frame_renderer.h"
+#include "app/window/game_window.h"
+#include "app/window/glyph_atlas.h"
+#include "app/window/run_window.h"
+#include "engine/render/camera.h"
+#include "engine/render/mesh_renderer.h"
+#include "engine/scene/engine.h"
+#include "engine/ui/image.h"
+#include "engine/ui/ui_rect.h"
+#include "game/actors/player.h"
+#include "game/match/ball.h"
+#include "game/match/game_manager.h"
+#include "game/scenes/scene_names.h"
+#include "tests/support/temp_dir.h"
+
+namespace {
+
+using app::window::FrameRenderer;
+using app::window::GameWindow;
+
+constexpr int kWidth = 540, kHeight = 960;
+
+bool HaveDisplay() {
+  const char* d = std::getenv("DISPLAY");
+  return d && *d;
+}
+
+// Colours compared by hue and brightness, so that lighting may darken or brighten a surface
+// without hiding which colour it is.
+bool SameHue(const glm::vec3& pixel, const glm::vec3& expected, float minCos = 0.99f) {
+  if (glm::length(pixel) < 1e-3f) return false;
+  return glm::dot(glm::normalize(pixel), glm::normalize(expected)) >= minCos;
+}
+float Brightness(const glm::vec3& pixel, const glm::vec3& expected) { return glm::length(pixel) / glm::length(expected); }
+
+// The real match scene drawn into a hidden 540 × 960 window, a frame of 1/60 s at a time.
+class WindowPixels : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    if (!HaveDisplay()) return;
+    window_ = new GameWindow;
+    if (!window_->Open(kWidth, kHeight, true, error_)) {
+      delete window_;
+      window_ = nullptr;
+    }
+  }
+  static void TearDownTestSuite() {
+    delete window_;
+    window_ = nullptr;
+  }
+
+  void SetUp() override {
+    if (!HaveDisplay()) GTEST_SKIP() << "no display; ctest runs this suite under xvfb-run";
+    ASSERT_NE(window_, nullptr) << error_;
+    std::string error;
+    renderer_ = std::make_unique<FrameRenderer>(1, app::window::GlyphAtlas::DefaultFontPath());
+    ASSERT_TRUE(renderer_->Init(error)) << error;
+    engine::EngineOptions eo;
+    eo.dataDir = dir_.path();
+    eo.seed = 11;
+    eo.screenWidth = kWidth;
+    eo.screenHeight = kHeight;
+    eng_ = std::make_unique<engine::Engine>(eo);
+    app::RegisterScenes(*eng_);
+    eng_->SetDrawHook([this] { renderer_->Draw(*eng_); });
+    ASSERT_TRUE(eng_->LoadSceneNow(game::SceneNames::Game));
+  }
+  void TearDown() override {
+    if (eng_) eng_->SetDrawHook(nullptr);
+  }
+
+  void Step(int frames = 1) {
+    for (int i = 0; i < frames; ++i) {
+      if (bot_) bot_->Tick(*eng_);
+      eng_->RunFrame(1.0 / 60.0);
+    }
+    renderer_->target().ReadPixels(pixels_);
+  }
+  // The colour at engine pixel p (origin at the bottom-left), 0 … 1.
+  glm::vec3 Pixel(glm::vec2 p) const {
+    const int x = std::clamp(static_cast<int>(p.x), 0, kWidth - 1);
+    const int y = std::clamp(kHeight - 1 - static_cast<int>(p.y), 0, kHeight - 1);
+    const uint8_t* px = &pixels_[(static_cast<size_t>(y) * kWidth + static_cast<size_t>(x)) * 4];
+    return glm::vec3(px[0], px[1], px[2]) / 255.0f;
+  }
+  glm::vec2 Project(const glm::vec3& world) const {
+    const auto* cam = eng_->scene().FindObjectOfType<engine::Camera>();
+    return glm::vec2(cam->WorldToScreenPoint(world, kWidth, kHeight));
+  }
+  template <class T>
+  T* Find() const {
+    return eng_->scene().FindObjectOfType<T>();
+  }
+
+  static GameWindow* window_;
+  static std::string error_;
+  testsupport::TempDir dir_;
+  std::unique_ptr<FrameRenderer> renderer_;
+  std::unique_ptr<engine::Engine> eng_;
+  std::unique_ptr<app::AutoplayBot> bot_;
+  std::vector<uint8_t> pixels_;
+};
+
+GameWindow* WindowPixels::window_ = nullptr;
+std::string WindowPixels::error_;
+
+TEST_F(WindowPixels, CourtShowsTheColourOfEveryScheme) {
+  Step(45);  // past the scene's fade-in
+  auto* gm = Find<game::GameManager>();
+  ASSERT_TRUE(gm && gm->court);
+  // Open court between the service line and the player, clear of lines, characters and text.
+  const glm::vec2 spot = Project({-2.0f, 0.01f, 6.2f});
+  const glm::vec3 chosen = glm::vec3(gm->court->color);
+  EXPECT_TRUE(SameHue(Pixel(spot), chosen)) << "the scheme chosen for the match";
+  for (const game::ColorScheme& scheme : gm->colorSchemes) {
+    gm->court->color = scheme.court;
+    Step();
+    const glm::vec3 px = Pixel(spot), want = glm::vec3(scheme.court);
+    EXPECT_TRUE(SameHue(px, want)) << px.r << " " << px.g << " " << px.b;
+    EXPECT_NEAR(Brightness(px, want), 1.0f, 0.25f);
+  }
+}
+
+TEST_F(WindowPixels, BallIsDrawnWhereTheEngineSaysItIs) {
+  bot_ = std::make_unique<app::AutoplayBot>(1.0, 5);
+  int checked = 0;
+  for (int frame = 0; frame < 1800 && checked < 6; ++frame) {
+    Step();
+    auto* gm = Find<game::GameManager>();
+    engine::GameObject* ball = gm ? gm->newBall() : nullptr;
+    if (!ball || !ball->activeInHierarchy() || frame % 7 != 0) continue;
+    const game::Ball* script = ball->GetComponent<game::Ball>();
+    const glm::vec3 at = ball->transform().position();
+    // In flight over the open court, away from the characters and the net, in its own colour.
+    const engine::GameObject* kill = eng_->scene().Find("Kill effect");
+    if (!script || script->onFire() || (kill && kill->activeInHierarchy())) continue;
+    if (std::abs(at.z) < 1.0f || std::abs(at.z) > 7.0f || at.y < 0.3f) continue;
+    const glm::vec3 colour = glm::vec3(ball->GetComponent<engine::MeshRenderer>()->sharedMaterial()->color);
+    const glm::vec2 centre = Project(at);
+    const glm::vec2 aside = Project(at + glm::vec3(1.0f, 0.0f, 0.0f));
+    EXPECT_TRUE(SameHue(Pixel(centre), colour, 0.985f)) << "frame " << frame << " at " << centre.x << "," << centre.y;
+    EXPECT_FALSE(SameHue(Pixel(aside), colour, 0.985f)) << "frame " << frame;
+    ++checked;
+  }
+  EXPECT_GE(checked, 3) << "too few rally frames with the ball in the open";
+}
+
+TEST_F(WindowPixels, PowerBarFillsOnScreenWhileTheServeBarIsUp) {
+  auto* player = Find<game::Player>();
+  ASSERT_TRUE(player && player->indicator && player->indicatorFill);
+  engine::Image* fill = player->indicatorFill.get();
+  const glm::vec3 fillColour(fill->color);
+  engine::Vec2 min, extent;
+  fill->gameObject().GetComponent<engine::UiRect>()->ScreenRect(kWidth, kHeight, min, extent);
+  std::vector<float> seen;
+  for (int frame = 0; frame < 600 && seen.size() < 3; ++frame) {
+    Step();
+    if (!player->indicator->GetBool("Active") || frame < 30) continue;
+    const float f = fill->fillAmount();
+    // Clear of the flash near the top and of values already measured.
+    if (f < 0.15f || f > 0.75f) continue;
+    bool fresh = true;
+    for (float s : seen) fresh = fresh && std::abs(s - f) > 0.15f;
+    if (!fresh) continue;
+    int lit = 0;
+    const int width = static_cast<int>(extent.x);
+    for (int x = 0; x < width; ++x) {
+      const glm::vec3 px = Pixel({min.x + static_cast<float>(x) + 0.5f, min.y + extent.y * 0.5f});
+      if (glm::all(glm::lessThan(glm::abs(px - fillColour), glm::vec3(0.1f)))) ++lit;
+    }
+    EXPECT_NEAR(static_cast<float>(lit) / static_cast<float>(width), f, 0.05f) << "frame " << frame;
+    seen.push_back(f);
+  }
+  EXPECT_EQ(seen.size(), 3u) << "the serve bar never showed three distinct fill amounts";
+}
+
+// Reads the width and height from a PNG file's header.
+bool PngSize(const std::string& path, int& w, int& h) {
+  std::ifstream in(path, std::ios::binary);
+  unsigned char b[24] = {};
+  if (!in.read(reinterpret_cast<char*>(b), sizeof b)) return false;
+  if (b[1] != 'P' || b[2] != 'N' || b[3] != 'G') return false;
+  w = (b[16] << 24) | (b[17] << 16) | (b[18] << 8) | b[19];
+  h = (b[20] << 24) | (b[21] << 16) | (b[22] << 8) | b[23];
+  return true;
+}
+
+TEST(WindowScreenshot, PlayWritesTheLastFrameAsAPngOfTheWindowSize) {
+  if (!HaveDisplay()) GTEST_SKIP() << "no display; ctest runs this suite under xvfb-run";
+  testsupport::TempDir dir;
+  app::window::WindowOptions o;
+  o.width = 360;
+  o.height = 640;
+  o.frames = 20;
+  o.autoplay = true;
+  o.screenshot = (dir.path() / "shot.png").string();
+  ASSERT_EQ(app::window::RunWindow(o), 0);
+  int w = 0, h = 0;
+  ASSERT_TRUE(PngSize(o.screenshot, w, h));
+  EXPECT_EQ(w, 360);
+  EXPECT_EQ(h, 640);
+
+  o.scene = "No such scene";
+  EXPECT_EQ(app::window::RunWindow(o), 1);
+}
+
+}  // namespace
