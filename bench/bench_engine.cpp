@@ -93,7 +93,7 @@ void BM_SequenceWait(benchmark::State& state) {
   const bool staggered = state.range(1) != 0;
   engine::Engine engine;
   engine::GameObject* owner = engine.scene().CreateObject("owner");
-  auto counterBox = std::make_unique<std::int64_t[]>(64); std::int64_t& counter = counterBox[32];
+  std::int64_t counter = 0;
   for (int i = 0; i < count; ++i) engine.sequences().Start(owner, Repeat(counter, WaitOf(i, staggered)));
   for (auto _ : state) {
     engine.time().BeginFrame(kFrame);

@@ -24,8 +24,7 @@ void MainThreadQueue::RunOnMain(Action action) {
     Post(std::move(action));
 }
 
-size_t MainThreadQueue::Drain() {
-  if (!hasWork_.load(std::memory_order_acquire)) return 0;
+size_t MainThreadQueue::DrainPending() {
   std::vector<Action> batch;
   {
     std::lock_guard lock(mutex_);

@@ -30,7 +30,7 @@ class MainThreadQueue {
   void RunOnMain(Action action);
   // Main thread. Returns how many actions ran. An action that throws is logged on the error
   // channel and the rest still run.
-  size_t Drain();
+  size_t Drain() { return hasWork_.load(std::memory_order_acquire) ? DrainPending() : 0; }
 
   bool IsMainThread() const { return mainThread_.load(std::memory_order_relaxed) == std::this_thread::get_id(); }
   void BindToCurrentThread() { mainThread_.store(std::this_thread::get_id(), std::memory_order_relaxed); }
@@ -45,6 +45,8 @@ class MainThreadQueue {
   static void ResetMain();
 
  private:
+  size_t DrainPending();
+
   mutable std::mutex mutex_;
   std::vector<Action> pending_;
   std::atomic<bool> hasWork_{false};

@@ -21,7 +21,7 @@ void SequenceScheduler::Start(GameObject* owner, Sequence sequence) {
     return;
   }
   // The first step may have started further sequences: append only now, and arm what was kept.
-  entries_.push_back({h, Ref<GameObject>(owner)});
+  entries_.push_back({h, Ref<GameObject>(owner), owner});
   Arm(entries_.back(), now(), frame());
 }
 
@@ -33,36 +33,31 @@ void SequenceScheduler::Arm(Entry& e, double now, uint64_t frame) {
 void SequenceScheduler::RunDue() {
   const double t = now();
   const uint64_t f = frame();
-  // First the due sequences of live owners, in one tight pass over the entries; then their
-  // resumes. Nothing frees a scene object while sequences run (removals happen at the end of the
-  // frame, followed by PruneDead), so an owner found alive here is still there for its resume.
-  // Entries appended meanwhile (sequences started by a resumed one) are not visited: their
-  // first wait cannot have elapsed in the frame that started them.
-  due_.clear();
+  // Entries appended while this runs (sequences started by a resumed one) are not visited:
+  // their first wait cannot have elapsed in the frame that started them.
   const size_t count = entries_.size();
   for (size_t i = 0; i < count; ++i) {
+    // No reference into entries_ is held across a resume: the step may start sequences.
     const Entry& e = entries_[i];
     if (!e.handle || e.earliestFrame > f || e.resumeAt > t) continue;
-    if (GameObject* owner = e.owner.get()) {
-      due_.push_back({i, owner});
-    } else {
-      e.handle.destroy();
+    const Sequence::Handle h = e.handle;
+    GameObject* owner = e.object;
+    if (!owner) {
+      h.destroy();
       entries_[i].handle = {};
       needsCompact_ = true;
+      continue;
     }
-  }
-  for (const Due& d : due_) {
-    // An owner marked for removal this frame, perhaps by a step resumed just before, still
-    // exists, but its sequences have stopped: the frame goes with the owner (PruneDead).
-    if (d.owner->destroyed()) continue;
-    const Sequence::Handle h = entries_[d.index].handle;
+    // An owner marked for removal this frame still exists, but its sequences have stopped: the
+    // frame itself goes with the owner at the end of the frame (PruneDead).
+    if (owner->destroyed()) continue;
     h.resume();
     if (h.done()) {
       h.destroy();
-      entries_[d.index].handle = {};
+      entries_[i].handle = {};
       needsCompact_ = true;
     } else {
-      Arm(entries_[d.index], t, f);
+      Arm(entries_[i], t, f);
     }
   }
   if (needsCompact_) Compact();

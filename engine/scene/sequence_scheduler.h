@@ -42,12 +42,9 @@ class SequenceScheduler {
   struct Entry {
     Sequence::Handle handle;
     Ref<GameObject> owner;
+    GameObject* object = nullptr;
     double resumeAt = 0.0;       // game time at which the pending wait has elapsed
     uint64_t earliestFrame = 0;  // the wait never elapses before this frame
-  };
-  struct Due {
-    size_t index;
-    GameObject* owner;
   };
   // Sets the due time from the wait the sequence has just suspended on, at game time `now` of frame `frame`.
   static void Arm(Entry& e, double now, uint64_t frame);
@@ -55,7 +52,6 @@ class SequenceScheduler {
 
   const GameTime& time_;
   std::vector<Entry> entries_;
-  std::vector<Due> due_;  // scratch of RunDue, kept for its capacity
   bool running_ = false;
   bool needsCompact_ = false;
 };

@@ -14,6 +14,10 @@ namespace platform {
 
 namespace {
 
+// Slack for comparing stepped times, so that thirty frames of 1/60 s reach a latency of 0.5 s
+// although their sum in binary falls just short of it.
+constexpr double kTimeEpsilon = 1e-6;
+
 double Clamp01(double v) { return v > 0.0 ? std::min(v, 1.0) : 0.0; }
 double NonNegative(double v) { return v > 0.0 ? v : 0.0; }
 
@@ -213,7 +217,7 @@ void AdNetwork::AdvanceTime(double seconds) {
   std::unique_lock lock(mutex_);
   if (!config_.steppedClock) return;
   if (seconds > 0.0) steppedNow_ += seconds;
-  auto drained = [this] { return stop_ || (!busy_ && (tasks_.empty() || tasks_.begin()->first.first > steppedNow_)); };
+  auto drained = [this] { return stop_ || (!busy_ && (tasks_.empty() || tasks_.begin()->first.first > steppedNow_ + kTimeEpsilon)); };
   if (drained()) return;
   workCv_.notify_all();
   idleCv_.wait(lock, drained);
@@ -303,7 +307,7 @@ void AdNetwork::WorkerLoop() {
     }
     const double due = tasks_.begin()->first.first;
     if (config_.steppedClock) {
-      if (due > steppedNow_) {
+      if (due > steppedNow_ + kTimeEpsilon) {
         workCv_.wait(lock);
         continue;
       }
