@@ -2,6 +2,12 @@
 
 namespace engine {
 
+std::vector<uint32_t>& ObjectTable::Generations() {
+  // Slot 0 is never handed out, so a default LifeHandle never reads as alive.
+  static std::vector<uint32_t> generations{1u};
+  return generations;
+}
+
 std::vector<uint32_t>& ObjectTable::FreeSlots() {
   static std::vector<uint32_t> free;
   return free;

@@ -24,12 +24,7 @@ class ObjectTable {
   }
 
  private:
-  // Defined here so that Alive, on every Ref read, compiles to a few loads and no call.
-  static std::vector<uint32_t>& Generations() {
-    // Slot 0 is never handed out, so a default LifeHandle never reads as alive.
-    static std::vector<uint32_t> generations{1u};
-    return generations;
-  }
+  static std::vector<uint32_t>& Generations();
   static std::vector<uint32_t>& FreeSlots();
 };
 

@@ -33,6 +33,7 @@ void SequenceScheduler::Arm(Entry& e, double now, uint64_t frame) {
 void SequenceScheduler::RunDue() {
   const double t = now();
   const uint64_t f = frame();
+  running_ = true;
   // Entries appended while this runs (sequences started by a resumed one) are not visited:
   // their first wait cannot have elapsed in the frame that started them.
   const size_t count = entries_.size();
@@ -40,17 +41,10 @@ void SequenceScheduler::RunDue() {
     // No reference into entries_ is held across a resume: the step may start sequences.
     const Entry& e = entries_[i];
     if (!e.handle || e.earliestFrame > f || e.resumeAt > t) continue;
-    const Sequence::Handle h = e.handle;
-    GameObject* owner = e.object;
-    if (!owner) {
-      h.destroy();
-      entries_[i].handle = {};
-      needsCompact_ = true;
-      continue;
-    }
     // An owner marked for removal this frame still exists, but its sequences have stopped: the
-    // frame itself goes with the owner at the end of the frame (PruneDead).
-    if (owner->destroyed()) continue;
+    // frame goes with the owner at the end of the frame.
+    if (e.object->destroyed()) continue;
+    const Sequence::Handle h = e.handle;
     h.resume();
     if (h.done()) {
       h.destroy();
@@ -60,6 +54,7 @@ void SequenceScheduler::RunDue() {
       Arm(entries_[i], t, f);
     }
   }
+  running_ = false;
   if (needsCompact_) Compact();
 }
 
@@ -71,7 +66,7 @@ void SequenceScheduler::PruneDead() {
       needsCompact_ = true;
     }
   }
-  if (needsCompact_) Compact();
+  if (needsCompact_ && !running_) Compact();
 }
 
 void SequenceScheduler::Compact() {

@@ -25,7 +25,8 @@ class SequenceScheduler {
 
   // Resumes every sequence whose wait has elapsed; sequences started meanwhile wait for a later frame.
   void RunDue();
-  // Destroys the sequences whose owner has been removed.
+  // Destroys the sequences whose owner has been removed. The scene calls it wherever it frees
+  // objects, so no entry ever outlives its owner.
   void PruneDead();
   // Destroys every sequence (engine shutdown).
   void Clear();
@@ -41,10 +42,10 @@ class SequenceScheduler {
   // sequences touches one contiguous array and only the frames it resumes.
   struct Entry {
     Sequence::Handle handle;
-    Ref<GameObject> owner;
-    GameObject* object = nullptr;
-    double resumeAt = 0.0;       // game time at which the pending wait has elapsed
-    uint64_t earliestFrame = 0;  // the wait never elapses before this frame
+    Ref<GameObject> owner;           // checked by PruneDead
+    GameObject* object = nullptr;    // the same owner, for RunDue: alive while the entry is (PruneDead)
+    double resumeAt = 0.0;           // game time at which the pending wait has elapsed
+    uint64_t earliestFrame = 0;      // the wait never elapses before this frame
   };
   // Sets the due time from the wait the sequence has just suspended on, at game time `now` of frame `frame`.
   static void Arm(Entry& e, double now, uint64_t frame);
@@ -52,7 +53,7 @@ class SequenceScheduler {
 
   const GameTime& time_;
   std::vector<Entry> entries_;
-  bool running_ = false;
+  bool running_ = false;  // inside RunDue: entries are only cleared, never moved
   bool needsCompact_ = false;
 };
 

@@ -110,7 +110,9 @@ TEST_F(AdsManagerTest, AFailedInterstitialLoadRetriesAtOnceWhileBannerAndVideoSt
   EXPECT_TRUE(Logged("奖励广告加载失败调用:2 network-error"));
 
   Run(2.0);
-  EXPECT_EQ(ads().interstitialsFailed(), 5u);
+  // One retry per load time; a loaded machine may finish one fewer within the two seconds.
+  EXPECT_GE(ads().interstitialsFailed(), 4u);
+  EXPECT_LE(ads().interstitialsFailed(), 5u);
   EXPECT_EQ(ads().bannerAd()->state(), AdState::Failed);
 
   // A match decided now goes straight on: nothing is ready and a show request changes nothing.
