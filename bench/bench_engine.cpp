@@ -53,10 +53,18 @@ struct PlainTicker final : PlainUpdatable {
   void Update() override { ++ticks_; }
   std::int64_t ticks_ = 0;
 };
+// Never in the loop; with a second overrider in sight the compiler cannot guess the target of
+// the plain loop's calls, so that they stay the virtual calls a plain loop makes.
+struct OtherPlainTicker final : PlainUpdatable {
+  void Update() override { ticks_ += 2; }
+  std::int64_t ticks_ = 0;
+};
 
 void BM_PlainUpdateLoop(benchmark::State& state) {
   std::vector<std::unique_ptr<PlainUpdatable>> objects;
   for (int i = 0; i < kObjects; ++i) objects.push_back(std::make_unique<PlainTicker>());
+  OtherPlainTicker other;
+  benchmark::DoNotOptimize(&other);
   for (auto _ : state) {
     for (auto& o : objects) o->Update();
     benchmark::ClobberMemory();
@@ -66,8 +74,9 @@ void BM_PlainUpdateLoop(benchmark::State& state) {
 
 void BM_Frame(benchmark::State& state) {
   engine::Engine engine;
-  for (int i = 0; i < state.range(0); ++i)
+  for (int i = 0; i < state.range(0); ++i) {
     engine.scene().CreateObject("ticker" + std::to_string(i))->AddComponent<Ticker>();
+  }
   engine.RunFrame(kFrame);  // the Starts
   for (auto _ : state) {
     engine.RunFrame(kFrame);
@@ -77,8 +86,8 @@ void BM_Frame(benchmark::State& state) {
 
 // --- sequences -----------------------------------------------------------------------------------
 
-// Staggered waits: each sequence (and each timer) waits 0, 1, 2 or 3 frames between its steps, so
-// that a frame resumes some and passes over the others.
+// Staggered waits: each sequence (and each timer) asks for 0, 1, 2 or 3 frames' worth of game time
+// between its steps, so that a frame resumes some and passes over the others.
 double WaitOf(int i, bool staggered) { return staggered ? (i % 4) * kFrame : 0.0; }
 
 engine::Sequence Repeat(std::int64_t& counter, double wait) {

@@ -49,7 +49,6 @@ bool Engine::LoadSceneNow(std::string_view name) {
 void Engine::SwitchScene(const std::string& name) {
   scene_->MarkAllForSceneSwitch();
   scene_->FlushRemovals();
-  sequences_.PruneDead();
   scene_->SetName(name);
   scenes_.CountLoad();
   if (const auto* builder = scenes_.Find(name)) {
@@ -80,7 +79,6 @@ void Engine::RunFrame(double realSeconds) {
   if (drawHook_) drawHook_();
   // Removals happen at one place: objects marked during the frame disappear here.
   scene_->FlushRemovals();
-  sequences_.PruneDead();
   if (auto next = scenes_.TakePending()) SwitchScene(*next);
 }
 

@@ -136,6 +136,7 @@ void Scene::FlushRemovals() {
       if (GameObject* o = d.object.get()) MarkTree(o);
   }
   // OnDestroy may remove further objects; keep going until nothing is marked.
+  const bool removing = !marked_.empty();
   while (!marked_.empty()) {
     std::vector<GameObject*> batch;
     batch.swap(marked_);
@@ -158,6 +159,9 @@ void Scene::FlushRemovals() {
     CompactLists();
     for (GameObject* o : batch) RemoveObject(o);
   }
+  // This is the one place objects are freed: their sequences go with them here, so that the
+  // scheduler never holds an owner that is gone.
+  if (removing) engine_.sequences().PruneDead();
 }
 
 void Scene::CompactLists() {

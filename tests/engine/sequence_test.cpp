@@ -111,12 +111,14 @@ TEST(SequenceTest, DestroyingTheOwnerDestroysTheFrameAndNothingLaterRuns) {
     const char* name;
     bool destroyParent;   // destroy the owner's parent instead of the owner
     int destroyInFrame;   // from an Update of this frame; the wait elapses in frame 30
+    float delay = 0.0f;   // of the removal, in game seconds
   };
   const std::vector<Case> cases = {
       {"owner destroyed while waiting", false, 10},
       {"parent of the owner destroyed", true, 10},
       {"owner destroyed in the frame its wait elapses", false, 30},
       {"parent destroyed in the frame the wait elapses", true, 30},
+      {"owner removed after a delay, before the wait elapses", false, 10, 0.25f},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -126,12 +128,13 @@ TEST(SequenceTest, DestroyingTheOwnerDestroysTheFrameAndNothingLaterRuns) {
     GameObject* killer = engine.scene().CreateObject("killer");
     killer->AddComponent<OnUpdate>([&] {
       if (engine.time().frameCount() == static_cast<uint64_t>(c.destroyInFrame))
-        engine.scene().Destroy(c.destroyParent ? parent : owner);
+        engine.scene().Destroy(c.destroyParent ? parent : owner, c.delay);
     });
     bool localDestroyed = false;
     bool ranAfterWait = false;
     engine.sequences().Start(owner, GuardedStep(localDestroyed, ranAfterWait, 0.5));
-    for (int i = 1; i <= c.destroyInFrame; ++i) engine.RunFrame(1.0 / 60.0);
+    const int removedInFrame = c.destroyInFrame + static_cast<int>(c.delay * 60.0f + 0.5f);
+    for (int i = 1; i <= removedInFrame; ++i) engine.RunFrame(1.0 / 60.0);
     EXPECT_TRUE(localDestroyed) << "the frame goes with its owner, at the end of that frame";
     EXPECT_FALSE(ranAfterWait);
     EXPECT_EQ(engine.sequences().size(), 0u);
