@@ -17,6 +17,8 @@
 #include "game/match/match_info.h"
 #include "game/progress/prefs_keys.h"
 #include "game/scenes/scene_names.h"
+#include "services/ads/ads_manager.h"
+#include "services/analytics/analytics_manager.h"
 
 namespace app {
 
@@ -57,6 +59,11 @@ int RunHeadless(const SimOptions& options, std::ostream& out) {
   engine::Console::SetQuiet(true);
   engine::Engine eng(eo);
   RegisterScenes(eng);
+  if (std::string error; !StartServices(eng, true, error)) {
+    engine::Console::Error(error);
+    engine::Console::SetQuiet(false);
+    return 2;
+  }
   AutoplayBot bot(options.skill, options.seed);
   eng.LoadSceneNow(game::SceneNames::Game);
 
@@ -79,8 +86,8 @@ int RunHeadless(const SimOptions& options, std::ostream& out) {
       break;
     }
     bot.Tick(eng);
+    PumpServices(kFrame);
     eng.RunFrame(kFrame);
-    PumpServices();
 
     auto* gm = eng.scene().FindObjectOfType<game::GameManager>();
     if (gm && gm != manager.get()) {
@@ -114,6 +121,9 @@ int RunHeadless(const SimOptions& options, std::ostream& out) {
   }
   if (showProgress) std::fprintf(stderr, "\n");
 
+  summary.interstitialsShown = services::AdsManager::Inst().interstitialsShown();
+  summary.interstitialsFailed = services::AdsManager::Inst().interstitialsFailed();
+  summary.analyticsEvents = services::AnalyticsManager::Inst().eventsSent();
   summary.diamonds = eng.prefs().GetInt(game::PrefsKeys::Diamonds);
   summary.frames = eng.time().frameCount();
   summary.gameSeconds = eng.time().time();
@@ -122,6 +132,7 @@ int RunHeadless(const SimOptions& options, std::ostream& out) {
     summary.WriteJson(out);
   else
     summary.WriteText(out);
+  StopServices();
   engine::Console::SetQuiet(false);
   return exitCode;
 }

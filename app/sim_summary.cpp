@@ -50,6 +50,8 @@ void SimSummary::WriteText(std::ostream& out) const {
   out << "Diamonds " << diamonds << " · " << frames << " frames, " << std::setprecision(1) << gameSeconds
       << " game s in " << std::setprecision(3) << wallSeconds << " wall s ("
       << std::setprecision(0) << (wallSeconds > 0 ? gameSeconds / wallSeconds : 0.0) << "x real time)\n";
+  out << "Adverts: " << interstitialsShown << " interstitials shown, " << interstitialsFailed << " failed loads · "
+      << analyticsEvents << " analytics events\n";
   if (stoppedEarly) out << "Stopped at the frame limit before all matches were played\n";
 }
 
@@ -70,6 +72,9 @@ void SimSummary::WriteJson(std::ostream& out) const {
   j["kill_balls"] = t.kill;
   j["fire_balls"] = t.fire;
   j["diamonds"] = diamonds;
+  j["interstitials_shown"] = interstitialsShown;
+  j["interstitials_failed"] = interstitialsFailed;
+  j["analytics_events"] = analyticsEvents;
   j["frames"] = frames;
   j["game_seconds"] = gameSeconds;
   j["wall_seconds"] = wallSeconds;

@@ -22,6 +22,9 @@ struct SimSummary {
   double skill = 0.0;
   std::vector<MatchResult> matches;
   int diamonds = 0;
+  uint64_t interstitialsShown = 0;
+  uint64_t interstitialsFailed = 0;
+  uint64_t analyticsEvents = 0;
   uint64_t frames = 0;
   double gameSeconds = 0.0;
   double wallSeconds = 0.0;

@@ -279,7 +279,7 @@ engine::Sequence GameManager::UpdateDiamondLabel() {
 engine::Sequence GameManager::BonusDone() {
   auto& prefs = engine().prefs();
   prefs.SetInt(PrefsKeys::Diamonds, prefs.GetInt(PrefsKeys::Diamonds) + bonusDiamonds);
-  if (bonuspopupLabel) bonuspopupLabel->text = "+" + std::to_string(bonusDiamonds);
+  if (bonuspopupLabel) bonuspopupLabel->text = std::string("+").append(std::to_string(bonusDiamonds));
   const int level = prefs.GetInt(PrefsKeys::BonusMax);
   if (level < maxBonusTargets - 3) prefs.SetInt(PrefsKeys::BonusMax, level + 1);
   if (bonuspopup) bonuspopup->SetTrigger("Play");

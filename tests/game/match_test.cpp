@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 
 #include "engine/physics/collision.h"
 #include "engine/physics/sphere_collider.h"
@@ -27,10 +28,10 @@ class MatchScene : public ::testing::Test {
   void SetUp() override { Load(); }
 
   void Load() {
-    game::GameScenes::Register(eng);
-    ASSERT_TRUE(eng.LoadSceneNow(game::SceneNames::Game));
-    eng.RunFrame(kFrame);  // scene start
-    gm = eng.scene().FindObjectOfType<GameManager>();
+    game::GameScenes::Register(*eng);
+    ASSERT_TRUE(eng->LoadSceneNow(game::SceneNames::Game));
+    eng->RunFrame(kFrame);  // scene start
+    gm = eng->scene().FindObjectOfType<GameManager>();
     ASSERT_NE(gm, nullptr);
   }
   Ball* NewBall() {
@@ -38,23 +39,29 @@ class MatchScene : public ::testing::Test {
     return gm->ballScript();
   }
   void Frames(int n) {
-    for (int i = 0; i < n; ++i) eng.RunFrame(kFrame);
+    for (int i = 0; i < n; ++i) eng->RunFrame(kFrame);
   }
   // Runs frames until pred holds (or a time-out of game seconds); returns the game time then.
   template <class P>
   double Until(P pred, double seconds = 20.0) {
-    const double end = eng.time().time() + seconds;
-    while (!pred() && eng.time().time() < end) eng.RunFrame(kFrame);
-    return eng.time().time();
+    const double end = eng->time().time() + seconds;
+    while (!pred() && eng->time().time() < end) eng->RunFrame(kFrame);
+    return eng->time().time();
   }
   void Ground(Ball* b) {
-    engine::GameObject* ground = eng.scene().Find("Ground");
+    engine::GameObject* ground = eng->scene().Find("Ground");
     engine::Collision c;
     c.gameObject = ground;
     b->OnCollisionEnter(c);
   }
 
-  engine::Engine eng;
+  // A fresh engine for each case of a table.
+  void Fresh() {
+    eng.reset();
+    eng = std::make_unique<engine::Engine>();
+  }
+
+  std::unique_ptr<engine::Engine> eng = std::make_unique<engine::Engine>();
   GameManager* gm = nullptr;
 };
 
@@ -63,9 +70,7 @@ TEST_F(MatchScene, PointDecisionsGoToTheRightSide) {
     bool net, playerHit, playerWins;
   } cases[] = {{true, true, false}, {true, false, true}, {false, true, true}, {false, false, false}};
   for (const Case& c : cases) {
-    TearDown();
-    eng.~Engine();
-    new (&eng) engine::Engine();
+    Fresh();
     Load();
     Ball* b = NewBall();
     b->playerHit = c.playerHit;
@@ -81,9 +86,7 @@ TEST_F(MatchScene, MatchPointBannerAtTwoForEitherSide) {
     bool banner;
   } cases[] = {{2, 0, true}, {2, 1, true}, {0, 2, true}, {1, 2, true}, {2, 2, true}, {1, 1, false}, {1, 0, false}};
   for (const Case& c : cases) {
-    TearDown();
-    eng.~Engine();
-    new (&eng) engine::Engine();
+    Fresh();
     Load();
     Ball* b = NewBall();
     // Points reported while the first sequence runs count without starting another.
@@ -105,20 +108,20 @@ TEST_F(MatchScene, PointSequenceTimingsAndServeOrder) {
   // A lost point: 2.6667 s to the hand-out, which goes to the opponent first.
   NewBall()->playerHit = true;
   gm->CourtTriggered(true);
-  const double t0 = eng.time().time();
+  const double t0 = eng->time().time();
   Until([&] { return gm->countDown->TriggerCount("Countdown") > 0; });
   EXPECT_NEAR(gm->countDown->LastTriggerTime("Countdown") - t0, 2.6667, 5 * frame);
   EXPECT_TRUE(gm->resetting());
   Until([&] { return !gm->resetting(); });
-  EXPECT_NEAR(eng.time().time() - t0, 3.6667, 6 * frame);
+  EXPECT_NEAR(eng->time().time() - t0, 3.6667, 6 * frame);
 
   // The next point, won, with three confetti bursts: the serve goes back to the player.
   Until([&] { return gm->ballScript() && gm->ballScript()->playerHit == false && !gm->ballScript()->inactive; });
   gm->player->showBar = false;
   gm->FireBall();
-  const double t1 = eng.time().time();
+  const double t1 = eng->time().time();
   Until([&] { return gm->player->showBar; });
-  EXPECT_NEAR(eng.time().time() - t1, 2.6667 + 3 * 0.15, 8 * frame);
+  EXPECT_NEAR(eng->time().time() - t1, 2.6667 + 3 * 0.15, 8 * frame);
 }
 
 TEST_F(MatchScene, ThreePointsEndTheMatchWithItsResult) {
@@ -126,8 +129,8 @@ TEST_F(MatchScene, ThreePointsEndTheMatchWithItsResult) {
   for (int i = 0; i < 4; ++i) gm->FireBall();  // a score can pass 3
   b->playerHit = true;
   gm->CourtTriggered(true);
-  Until([&] { return eng.scene().name() == game::SceneNames::Dance; });
-  ASSERT_EQ(eng.scene().name(), game::SceneNames::Dance);
+  Until([&] { return eng->scene().name() == game::SceneNames::Dance; });
+  ASSERT_EQ(eng->scene().name(), game::SceneNames::Dance);
 }
 
 TEST_F(MatchScene, BallOutBeyondTheLineOnlyWhenPlayerHitLast) {
@@ -137,9 +140,7 @@ TEST_F(MatchScene, BallOutBeyondTheLineOnlyWhenPlayerHitLast) {
     bool out;
   } cases[] = {{3.75f, true, false}, {3.76f, true, true}, {8.0f, false, false}, {-5.0f, true, false}};
   for (const Case& c : cases) {
-    TearDown();
-    eng.~Engine();
-    new (&eng) engine::Engine();
+    Fresh();
     Load();
     Ball* b = NewBall();
     b->playerHit = c.playerHit;
@@ -172,35 +173,33 @@ TEST_F(MatchScene, TheBallIsMadeOnceAndReused) {
 TEST_F(MatchScene, PauseFreezesAfterAThirdOfASecondAndNeverSticks) {
   gm->Pause();
   Frames(5);
-  EXPECT_FLOAT_EQ(eng.time().timeScale(), GameManager::kTimeScale);
-  Until([&] { return eng.time().timeScale() == 0.0f; }, 1.0);
-  EXPECT_FLOAT_EQ(eng.time().timeScale(), 0.0f);
+  EXPECT_FLOAT_EQ(eng->time().timeScale(), GameManager::kTimeScale);
+  Until([&] { return eng->time().timeScale() == 0.0f; }, 1.0);
+  EXPECT_FLOAT_EQ(eng->time().timeScale(), 0.0f);
   gm->Pause();
-  EXPECT_FLOAT_EQ(eng.time().timeScale(), GameManager::kTimeScale);
+  EXPECT_FLOAT_EQ(eng->time().timeScale(), GameManager::kTimeScale);
 
   // Unpaused before the freeze took effect: the pending freeze is dropped.
   gm->Pause();
   Frames(3);
   gm->Pause();
   Frames(60);
-  EXPECT_FLOAT_EQ(eng.time().timeScale(), GameManager::kTimeScale);
+  EXPECT_FLOAT_EQ(eng->time().timeScale(), GameManager::kTimeScale);
 }
 
 TEST_F(MatchScene, SoundToggleWithAStoredFive) {
-  eng.prefs().SetInt(game::PrefsKeys::Audio, 5);
+  eng->prefs().SetInt(game::PrefsKeys::Audio, 5);
   gm->SetAudio(false);
-  EXPECT_EQ(eng.audio().volume(), 0.0f);
+  EXPECT_EQ(eng->audio().volume(), 0.0f);
   EXPECT_FALSE(gm->audioLine->activeSelf());
   gm->SetAudio(true);
-  EXPECT_EQ(eng.prefs().GetInt(game::PrefsKeys::Audio), 0);
-  EXPECT_EQ(eng.audio().volume(), 1.0f);
+  EXPECT_EQ(eng->prefs().GetInt(game::PrefsKeys::Audio), 0);
+  EXPECT_EQ(eng->audio().volume(), 1.0f);
 }
 
 TEST_F(MatchScene, OpponentReachIsExactlyOneAndAHalf) {
   for (float dx : {1.5f, 1.51f}) {
-    TearDown();
-    eng.~Engine();
-    new (&eng) engine::Engine();
+    Fresh();
     Load();
     Ball* b = NewBall();
     b->playerHit = true;
@@ -216,20 +215,20 @@ TEST_F(MatchScene, OpponentReachIsExactlyOneAndAHalf) {
 }
 
 TEST_F(MatchScene, BonusRoundPaysOutAfterItsLength) {
-  ASSERT_TRUE(eng.LoadSceneNow(game::SceneNames::Bonus));
-  eng.RunFrame(kFrame);
-  gm = eng.scene().FindObjectOfType<GameManager>();
+  ASSERT_TRUE(eng->LoadSceneNow(game::SceneNames::Bonus));
+  eng->RunFrame(kFrame);
+  gm = eng->scene().FindObjectOfType<GameManager>();
   ASSERT_TRUE(gm && gm->bonus);
   gm->AddBonus();
   gm->AddBonus();
   EXPECT_FALSE(gm->resetting());
   gm->AddBonus();  // "Bonus max" 0: the third diamond ends the round
   EXPECT_TRUE(gm->resetting());
-  EXPECT_EQ(eng.prefs().GetInt(game::PrefsKeys::Diamonds), 3);
-  EXPECT_EQ(eng.prefs().GetInt(game::PrefsKeys::BonusMax), 1);
+  EXPECT_EQ(eng->prefs().GetInt(game::PrefsKeys::Diamonds), 3);
+  EXPECT_EQ(eng->prefs().GetInt(game::PrefsKeys::BonusMax), 1);
   EXPECT_EQ(gm->bonuspopupLabel->text, "+3");
-  Until([&] { return eng.scene().name() == game::SceneNames::Game; }, 5.0);
-  EXPECT_EQ(eng.scene().name(), game::SceneNames::Game);
+  Until([&] { return eng->scene().name() == game::SceneNames::Game; }, 5.0);
+  EXPECT_EQ(eng->scene().name(), game::SceneNames::Game);
 }
 
 }  // namespace
