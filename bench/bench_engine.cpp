@@ -10,6 +10,8 @@
 // The ratios are printed after the table; each side's time is its fastest repetition.
 
 #include <benchmark/benchmark.h>
+
+#include "bench/support/ratio_reporter.h"
 #include <sqlite3.h>
 #include <stdlib.h>
 
@@ -226,20 +228,9 @@ BENCHMARK(BM_SequenceWait)->Args({kObjects, 0})->Args({kObjects, 1});
 BENCHMARK(BM_RawSqliteUpsert);
 BENCHMARK(BM_PlayerPrefsSetInt);
 
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    ConsoleReporter::ReportRuns(runs);
-    for (const auto& run : runs) {
-      if (run.run_type != Run::RT_Iteration || run.error_occurred) continue;
-      const double t = run.GetAdjustedCPUTime();
-      auto [it, added] = times_.emplace(run.run_name.str(), t);
-      if (!added && t < it->second) it->second = t;
-    }
-  }
-
-  void Finalize() override {
-    ConsoleReporter::Finalize();
+class Ratios final : public benchsupport::RatioReporter {
+ protected:
+  void PrintRatios() override {
     const double plainCall = Get("BM_PlainUpdateLoop") / kObjects;
     const double empty = Get("BM_Frame/0");
     const std::string objects = std::to_string(kObjects);
@@ -264,39 +255,11 @@ class RatioReporter : public benchmark::ConsoleReporter {
       std::printf("PlayerPrefs::SetInt: %.2fx the raw prepared upsert (goal <= 1.2)\n", prefs / raw);
   }
 
- private:
-  double Get(const std::string& name) const {
-    auto it = times_.find(name);
-    return it == times_.end() ? 0.0 : it->second;
-  }
-  std::map<std::string, double> times_;
 };
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  engine::Console::SetQuiet(true);
-  // Unless told otherwise: several repetitions, interleaved, so that both sides of a ratio see the
-  // same drift of the machine.
-  std::vector<char*> args(argv, argv + argc);
-  bool repetitionsGiven = false;
-  for (int i = 1; i < argc; ++i)
-    if (std::string_view(argv[i]).starts_with("--benchmark_repetitions")) repetitionsGiven = true;
-  std::string repetitions = "--benchmark_repetitions=5";
-  std::string interleave = "--benchmark_enable_random_interleaving=true";
-  if (!repetitionsGiven) {
-    args.push_back(repetitions.data());
-    args.push_back(interleave.data());
-  }
-  int count = static_cast<int>(args.size());
-  args.push_back(nullptr);
-  argv = args.data();
-  argc = count;
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  benchmark::Shutdown();
-  benchmark::DoNotOptimize(g_sink);
-  return 0;
+  Ratios reporter;
+  return benchsupport::RunWithRatios(argc, argv, reporter, 5);
 }

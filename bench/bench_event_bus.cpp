@@ -5,6 +5,8 @@
 // hashes its name. The ratios to the plain loop are printed after the table.
 
 #include <benchmark/benchmark.h>
+
+#include "bench/support/ratio_reporter.h"
 #include <unistd.h>
 
 #include <cstdint>
@@ -119,66 +121,27 @@ BENCHMARK(BM_BroadCastEventRotating)->Arg(1)->Arg(10);
 
 // Prints the usual table, then the broadcast / plain-loop ratios measured in this run. Each side's
 // time is its fastest repetition: on a shared, noisy machine the minimum is the steadiest figure.
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  explicit RatioReporter(OutputOptions options) : ConsoleReporter(options) {}
-
-  void ReportRuns(const std::vector<Run>& runs) override {
-    ConsoleReporter::ReportRuns(runs);
-    for (const auto& run : runs) {
-      if (run.run_type != Run::RT_Iteration || run.error_occurred) continue;
-      const std::string name = run.run_name.str();
-      const double t = run.GetAdjustedCPUTime();
-      auto [it, added] = times_.emplace(name, t);
-      if (!added && t < it->second) it->second = t;
-    }
-  }
-  void Finalize() override {
-    ConsoleReporter::Finalize();
+class Ratios final : public benchsupport::RatioReporter {
+ protected:
+  void PrintRatios() override {
     for (const char* n : {"1", "10"}) {
-      const auto plain = times_.find(std::string("BM_PlainLoop/") + n);
-      const auto keyed = times_.find(std::string("BM_KeyedLoop/") + n);
-      const auto bus = times_.find(std::string("BM_BroadCastEvent/") + n);
-      const auto rotating = times_.find(std::string("BM_BroadCastEventRotating/") + n);
-      if (plain == times_.end() || bus == times_.end() || plain->second <= 0) continue;
-      const double base = plain->second;
-      std::printf("broadcast to %2s listener(s): %.2fx the plain loop", n, bus->second / base);
-      if (rotating != times_.end()) std::printf("; rotating keys %.2fx", rotating->second / base);
-      if (keyed != times_.end()) std::printf("; keyed loop %.2fx", keyed->second / base);
+      const double base = Get(std::string("BM_PlainLoop/") + n);
+      const double keyed = Get(std::string("BM_KeyedLoop/") + n);
+      const double bus = Get(std::string("BM_BroadCastEvent/") + n);
+      const double rotating = Get(std::string("BM_BroadCastEventRotating/") + n);
+      if (base <= 0 || bus <= 0) continue;
+      std::printf("broadcast to %2s listener(s): %.2fx the plain loop", n, bus / base);
+      if (rotating > 0) std::printf("; rotating keys %.2fx", rotating / base);
+      if (keyed > 0) std::printf("; keyed loop %.2fx", keyed / base);
       std::printf("\n");
     }
   }
 
- private:
-  std::map<std::string, double> times_;
 };
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  engine::Console::SetQuiet(true);
-  // Unless told otherwise: several repetitions, interleaved, so that both sides of a ratio see the
-  // same drift of the machine.
-  std::vector<char*> args(argv, argv + argc);
-  bool repetitionsGiven = false;
-  for (int i = 1; i < argc; ++i) {
-    if (std::string_view(argv[i]).starts_with("--benchmark_repetitions")) repetitionsGiven = true;
-  }
-  std::string repetitions = "--benchmark_repetitions=7";
-  std::string interleave = "--benchmark_enable_random_interleaving=true";
-  if (!repetitionsGiven) {
-    args.push_back(repetitions.data());
-    args.push_back(interleave.data());
-  }
-  int count = static_cast<int>(args.size());
-  args.push_back(nullptr);
-  argv = args.data();
-  argc = count;
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  RatioReporter reporter(isatty(fileno(stdout)) ? benchmark::ConsoleReporter::OO_ColorTabular
-                                                : benchmark::ConsoleReporter::OO_Tabular);
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  benchmark::Shutdown();
-  return 0;
+  Ratios reporter;
+  return benchsupport::RunWithRatios(argc, argv, reporter, 7);
 }

@@ -15,6 +15,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "bench/support/ratio_reporter.h"
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -37,7 +39,6 @@ namespace {
 
 constexpr double kFrame = 1.0 / 60.0;
 std::int64_t g_sink = 0;
-bool g_goalMissed = false;
 
 void BM_EmptyFrame(benchmark::State& state) {
   engine::Engine engine;
@@ -124,26 +125,15 @@ BENCHMARK(BM_CallDirectly);
 BENCHMARK(BM_HandOverOneAction);
 BENCHMARK(BM_SdkEventToHandler)->Iterations(1)->Repetitions(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    ConsoleReporter::ReportRuns(runs);
-    for (const auto& run : runs) {
-      if (run.run_type != Run::RT_Iteration || run.error_occurred) continue;
-      const double t = run.GetAdjustedCPUTime();
-      auto [it, added] = times_.emplace(run.run_name.str(), t);
-      if (!added && t < it->second) it->second = t;
-    }
-  }
-
-  void Finalize() override {
-    ConsoleReporter::Finalize();
+class Ratios final : public benchsupport::RatioReporter {
+ protected:
+  void PrintRatios() override {
     const double frame = Get("BM_EmptyFrame");
     const double drain = Get("BM_EmptyDrain");
     if (frame > 0 && drain > 0) {
       const double share = drain / frame * 100.0;
       const bool met = share < 1.0;
-      g_goalMissed |= !met;
+      Goal(met);
       std::printf("empty drain: %.2f ns = %.3f%% of an empty frame (%.0f ns) (goal < 1%%: %s)\n", drain, share, frame,
                   met ? "met" : "MISSED");
     }
@@ -154,39 +144,11 @@ class RatioReporter : public benchmark::ConsoleReporter {
                   handOver / direct, direct);
   }
 
- private:
-  double Get(const std::string& name) const {
-    auto it = times_.find(name);
-    return it == times_.end() ? 0.0 : it->second;
-  }
-  std::map<std::string, double> times_;
 };
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  engine::Console::SetQuiet(true);
-  // Unless told otherwise: several repetitions, interleaved, so that both sides of a ratio see the
-  // same drift of the machine.
-  std::vector<char*> args(argv, argv + argc);
-  bool repetitionsGiven = false;
-  for (int i = 1; i < argc; ++i)
-    if (std::string_view(argv[i]).starts_with("--benchmark_repetitions")) repetitionsGiven = true;
-  std::string repetitions = "--benchmark_repetitions=5";
-  std::string interleave = "--benchmark_enable_random_interleaving=true";
-  if (!repetitionsGiven) {
-    args.push_back(repetitions.data());
-    args.push_back(interleave.data());
-  }
-  int count = static_cast<int>(args.size());
-  args.push_back(nullptr);
-  argv = args.data();
-  argc = count;
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  benchmark::Shutdown();
-  benchmark::DoNotOptimize(g_sink);
-  return g_goalMissed ? 1 : 0;
+  Ratios reporter;
+  return benchsupport::RunWithRatios(argc, argv, reporter, 5);
 }
