@@ -12,7 +12,7 @@ namespace {
 constexpr double kFrame = 1.0 / 60.0;  // the bot counts real frames
 }
 
-AutoplayBot::AutoplayBot(double skill, uint64_t seed) : skill_(std::clamp(skill, 0.0, 1.0)), rng_(seed ^ 0x9e3779b97f4a7c15ULL) {}
+AutoplayBot::AutoplayBot(double skill, uint64_t seed) : skill_(std::clamp(skill, 0.0, 1.0)), rng_(seed ^ 0x9e3779b97f4a7c15ULL), scenes_(seed) {}
 
 float AutoplayBot::DrawBarTarget() {
   // A good player waits for a nearly full bar; a weak one presses early and unevenly.
@@ -37,6 +37,7 @@ void AutoplayBot::Tick(engine::Engine& eng) {
     eng.input().QueuePointerUp(eng.input().pointerPosition());
     holding_ = false;
   }
+  if (scenes_.Tick(eng)) return;
   auto* player = eng.scene().FindObjectOfType<game::Player>();
   if (!player || !player->isActiveAndEnabled()) {
     wasWindowOpen_ = wasBarActive_ = false;

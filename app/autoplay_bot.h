@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "app/progress_bot.h"
 #include "engine/core/random.h"
 
 namespace engine {
@@ -23,6 +24,7 @@ class AutoplayBot {
 
   double skill() const { return skill_; }
   uint64_t presses() const { return presses_; }
+  const ProgressBot& scenes() const { return scenes_; }
 
  private:
   void Press(engine::Engine& engine, bool sendRight);
@@ -36,6 +38,7 @@ class AutoplayBot {
   int pressInFrames_ = -1;  // frames left before the planned press; −1: none planned
   float barTarget_ = 1.0f;
   uint64_t presses_ = 0;
+  ProgressBot scenes_;  // results, bonus button and shop
 };
 
 }  // namespace app

@@ -15,6 +15,7 @@
 #include "engine/scene/engine.h"
 #include "game/match/game_manager.h"
 #include "game/match/match_info.h"
+#include "game/progress/character_roster.h"
 #include "game/progress/prefs_keys.h"
 #include "game/scenes/scene_names.h"
 #include "services/ads/ads_manager.h"
@@ -80,7 +81,11 @@ int RunHeadless(const SimOptions& options, std::ostream& out) {
   bool resultTaken = true;
   double matchStarted = 0.0;
   int exitCode = 0;
-  while (summary.matches.size() < options.matches) {
+  int matchTournament = 1, matchRound = 0, bonusStartDiamonds = 0;
+  // A run ends when the next match would begin, so that the last result has been taken by the
+  // results scene (and a bonus round it opened has been played): a later run on the same data
+  // folder continues exactly there.
+  for (;;) {
     if (options.frames && eng.time().frameCount() >= options.frames) {
       summary.stoppedEarly = true;
       break;
@@ -91,6 +96,16 @@ int RunHeadless(const SimOptions& options, std::ostream& out) {
 
     auto* gm = eng.scene().FindObjectOfType<game::GameManager>();
     if (gm && gm != manager.get()) {
+      if (lastWasBonus)
+        summary.bonusDiamonds += eng.prefs().GetInt(game::PrefsKeys::Diamonds) - bonusStartDiamonds;
+      if (!gm->bonus && summary.matches.size() >= options.matches) break;
+      if (gm->bonus) {
+        ++summary.bonusRounds;
+        bonusStartDiamonds = eng.prefs().GetInt(game::PrefsKeys::Diamonds);
+      } else {
+        matchTournament = eng.prefs().GetInt(game::PrefsKeys::Tournament) + 1;
+        matchRound = eng.prefs().GetInt(game::PrefsKeys::TournamentMatchNumber);
+      }
       manager = gm;
       lastWasBonus = gm->bonus;
       resultTaken = false;
@@ -103,6 +118,8 @@ int RunHeadless(const SimOptions& options, std::ostream& out) {
       if (auto* info = eng.scene().FindObjectOfType<game::MatchInfo>()) {
         resultTaken = true;
         MatchResult r{info->won, info->scoreText, lastLog, eng.prefs().GetInt(game::PrefsKeys::Diamonds)};
+        r.tournament = matchTournament;
+        r.round = matchRound;
         if (!options.json) out << SimSummary::MatchLine(summary.matches.size(), r) << "\n";
         summary.matches.push_back(r);
         if (showProgress) {
@@ -125,6 +142,9 @@ int RunHeadless(const SimOptions& options, std::ostream& out) {
   summary.interstitialsFailed = services::AdsManager::Inst().interstitialsFailed();
   summary.analyticsEvents = services::AnalyticsManager::Inst().eventsSent();
   summary.diamonds = eng.prefs().GetInt(game::PrefsKeys::Diamonds);
+  summary.tournaments = eng.prefs().GetInt(game::PrefsKeys::Tournament);
+  summary.charactersUnlocked = game::CharacterRoster::Unlocked(eng.assets(), eng.prefs());
+  summary.player = eng.prefs().GetInt(game::PrefsKeys::Player);
   summary.frames = eng.time().frameCount();
   summary.gameSeconds = eng.time().time();
   summary.wallSeconds = elapsed();

@@ -12,6 +12,7 @@ struct Totals {
   int won = 0, lost = 0, pointsWon = 0, pointsLost = 0, shots = 0, returns = 0, longest = 0, kill = 0, fire = 0;
   int64_t rallyHits = 0;
   int points = 0;
+  int powerupsSpawned = 0, powerupsCollected = 0;
   double meanRally() const { return points ? static_cast<double>(rallyHits) / points : 0.0; }
 };
 
@@ -28,6 +29,8 @@ Totals Sum(const std::vector<MatchResult>& matches) {
     t.fire += m.log.fireBalls;
     t.rallyHits += m.log.totalRallyHits;
     t.points += m.log.points;
+    t.powerupsSpawned += m.log.powerupsSpawned;
+    t.powerupsCollected += m.log.powerupsCollected;
   }
   return t;
 }
@@ -35,9 +38,19 @@ Totals Sum(const std::vector<MatchResult>& matches) {
 
 std::string SimSummary::MatchLine(size_t index, const MatchResult& r) {
   std::ostringstream s;
-  s << "Match " << index + 1 << ": " << (r.won ? "won " : "lost ") << r.score << " · shots " << r.log.playerShots
+  s << "Match " << index + 1 << " · Tournament #" << r.tournament << " · " << RoundName(r.round) << ": "
+    << (r.won ? "won " : "lost ") << r.score << " · shots " << r.log.playerShots
     << " · longest rally " << r.log.longestRally << " · kill balls " << r.log.killBalls << " · diamonds " << r.diamonds;
   return s.str();
+}
+
+std::string SimSummary::RoundName(int round) {
+  switch (round) {
+    case 0: return "quarter-final";
+    case 1: return "semi-final";
+    case 2: return "final";
+    default: return "round " + std::to_string(round + 1);
+  }
 }
 
 void SimSummary::WriteText(std::ostream& out) const {
@@ -52,6 +65,8 @@ void SimSummary::WriteText(std::ostream& out) const {
       << std::setprecision(0) << (wallSeconds > 0 ? gameSeconds / wallSeconds : 0.0) << "x real time)\n";
   out << "Adverts: " << interstitialsShown << " interstitials shown, " << interstitialsFailed << " failed loads · "
       << analyticsEvents << " analytics events\n";
+  out << "Tournaments won " << tournaments << " · bonus rounds " << bonusRounds << " (+" << bonusDiamonds
+      << " diamonds) · characters bought " << charactersUnlocked << " · playing character " << player << "\n";
   if (stoppedEarly) out << "Stopped at the frame limit before all matches were played\n";
 }
 
@@ -71,7 +86,16 @@ void SimSummary::WriteJson(std::ostream& out) const {
   j["mean_rally"] = t.meanRally();
   j["kill_balls"] = t.kill;
   j["fire_balls"] = t.fire;
+  j["powerups_spawned"] = t.powerupsSpawned;
+  j["powerups_collected"] = t.powerupsCollected;
+  // Seats filled in the last match scene played.
+  j["spectators"] = matches.empty() ? 0 : matches.back().log.spectators;
   j["diamonds"] = diamonds;
+  j["tournaments"] = tournaments;
+  j["bonus_rounds"] = bonusRounds;
+  j["bonus_diamonds"] = bonusDiamonds;
+  j["characters_unlocked"] = charactersUnlocked;
+  j["player"] = player;
   j["interstitials_shown"] = interstitialsShown;
   j["interstitials_failed"] = interstitialsFailed;
   j["analytics_events"] = analyticsEvents;

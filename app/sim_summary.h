@@ -15,6 +15,8 @@ struct MatchResult {
   std::string score;
   game::MatchLog log;
   int diamonds = 0;  // stored balance after the match
+  int tournament = 1;  // the tournament it was played in, as shown to the player ("Tournament #1")
+  int round = 0;       // 0 quarter-final, 1 semi-final, 2 final
 };
 
 struct SimSummary {
@@ -22,6 +24,12 @@ struct SimSummary {
   double skill = 0.0;
   std::vector<MatchResult> matches;
   int diamonds = 0;
+  // Progress stored at the end of the run (it continues the data folder's), and this run's bonus rounds.
+  int tournaments = 0;
+  int bonusRounds = 0;
+  int bonusDiamonds = 0;
+  int charactersUnlocked = 0;
+  int player = 0;
   uint64_t interstitialsShown = 0;
   uint64_t interstitialsFailed = 0;
   uint64_t analyticsEvents = 0;
@@ -31,6 +39,7 @@ struct SimSummary {
   bool stoppedEarly = false;
 
   static std::string MatchLine(size_t index, const MatchResult& r);
+  static std::string RoundName(int round);
   void WriteText(std::ostream& out) const;
   void WriteJson(std::ostream& out) const;
 };

@@ -29,7 +29,7 @@ void GameManager::Awake() {
 }
 
 void GameManager::Start() {
-  ShowConfetti(false);
+  HideConfetti();
   SetColorScheme();
   if (player) player->SetBar(true);
   SetAudio(false);
@@ -99,13 +99,9 @@ void GameManager::LosePoint() {
   StartSequence(LoseDance(false));
 }
 
-void GameManager::ShowConfetti(bool show) {
-  for (auto& c : confetti) {
-    if (!c) continue;
-    c->SetActive(show);
-    if (show)
-      if (auto* ps = c->GetComponent<engine::ParticleSystem>()) ps->Play();
-  }
+void GameManager::HideConfetti() {
+  for (auto& c : confetti)
+    if (c) c->SetActive(false);
 }
 
 engine::Sequence GameManager::CheckAndReset(bool wonPoint) {
@@ -166,7 +162,7 @@ engine::Sequence GameManager::CheckAndReset(bool wonPoint) {
     co_await Wait(1.0);
   }
 
-  ShowConfetti(false);
+  HideConfetti();
   if (playerServeOnly) {
     if (player) player->SetBar(true);
   } else {

@@ -119,7 +119,7 @@ class GameManager final : public engine::Component {
   engine::Sequence Freeze(bool freeze);
   void GameOver();
   void InterAdClosed();
-  void ShowConfetti(bool show);
+  void HideConfetti();
 
   bool useHapticFeedback_ = false;
   int32_t playerPoints_ = 0;

@@ -16,6 +16,9 @@ struct MatchLog {
   int longestRally = 0;
   int64_t totalRallyHits = 0;
   int points = 0;
+  int powerupsSpawned = 0;
+  int powerupsCollected = 0;
+  int spectators = 0;        // seats filled when the scene started
 
   void Hit() { ++rallyHits; }
   // A point sequence starts: the rally of this point is over.

@@ -1,5 +1,10 @@
 #include "game/scenes/match_scene_builder.h"
 
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
 #include "engine/anim/audio_source.h"
 #include "engine/anim/particle_system.h"
 #include "engine/physics/box_collider.h"
@@ -12,15 +17,22 @@
 #include "game/actors/camera_movement.h"
 #include "game/actors/opponent.h"
 #include "game/actors/player.h"
+#include "game/actors/powerup_ball.h"
 #include "game/actors/powerup_ball_spawner.h"
+#include "game/actors/random_force.h"
 #include "game/ambience/encouraging_text.h"
+#include "game/ambience/finger_trail.h"
 #include "game/ambience/lifetime.h"
+#include "game/ambience/move_up.h"
 #include "game/ambience/random_pitch.h"
+#include "game/ambience/rotate_referee.h"
+#include "game/ambience/visitor.h"
 #include "game/ambience/visitor_spawner.h"
 #include "game/match/ball.h"
 #include "game/match/court_trigger.h"
 #include "game/match/game_manager.h"
 #include "game/match/target.h"
+#include "game/scenes/character_model.h"
 #include "game/scenes/scene_kit.h"
 
 namespace game {
@@ -61,11 +73,14 @@ struct Palette {
   MaterialRef hitFlash = MakeMaterial("HitFlash", {1.0f, 1.0f, 0.8f, 0.8f}, 1.0f);
 };
 
-engine::PrefabRef EffectPrefab(const std::string& name, PrimitiveShape shape, MaterialRef m, Vec3 size, float lifetime) {
+// lifetime 0: kept until removed by its owner; driftUp > 0: rises at that speed meanwhile.
+engine::PrefabRef EffectPrefab(const std::string& name, PrimitiveShape shape, MaterialRef m, Vec3 size, float lifetime,
+                               float driftUp = 0.0f) {
   return engine::MakePrefab(name, [=](engine::Scene& s) {
     SceneKit kit(s);
     GameObject* go = kit.Shape(name, shape, m, Vec3(0.0f), size);
     if (lifetime > 0.0f) go->AddComponent<Lifetime>()->lifetime = lifetime;
+    if (driftUp > 0.0f) go->AddComponent<MoveUp>()->speed = driftUp;
     return go;
   });
 }
@@ -74,7 +89,7 @@ engine::PrefabRef BallPrefab(const MatchSceneValues& v, const Palette& p) {
   auto marker = EffectPrefab("Bounce marker", PrimitiveShape::Cylinder, p.marker, {0.5f, 0.02f, 0.5f}, 0.0f);
   auto crack = EffectPrefab("Floor crack", PrimitiveShape::Cylinder, p.crack, {1.2f, 0.03f, 1.2f}, 4.0f);
   auto killCrack = EffectPrefab("Kill crack", PrimitiveShape::Cylinder, p.kill, {1.5f, 0.03f, 1.5f}, 4.0f);
-  auto outFx = EffectPrefab("Out", PrimitiveShape::Cylinder, p.out, {0.8f, 0.02f, 0.8f}, 2.0f);
+  auto outFx = EffectPrefab("Out", PrimitiveShape::Cylinder, p.out, {0.8f, 0.02f, 0.8f}, 2.0f, v.outDriftSpeed);
   auto killFx = engine::MakePrefab("Kill effect", [p](engine::Scene& s) {
     SceneKit kit(s);
     GameObject* go = kit.Shape("Kill effect", PrimitiveShape::Sphere, p.kill, Vec3(0.0f), Vec3(0.45f));
@@ -119,22 +134,124 @@ engine::PrefabRef BallPrefab(const MatchSceneValues& v, const Palette& p) {
   });
 }
 
-// A character: body, head, hair and racket; returns the root. Faces +z at yaw 0.
-GameObject* Character(SceneKit& kit, const std::string& name, Vec3 at, float yaw, MaterialRef shirt,
-                      const Palette& p, GameObject** headOut, GameObject** racketOut) {
-  GameObject* root = kit.Empty(name, nullptr, at);
-  root->transform().SetRotation(engine::Euler(0.0f, yaw, 0.0f));
-  kit.Shape("Legs", PrimitiveShape::Capsule, p.shorts, {0.0f, 0.5f, 0.0f}, {0.42f, 1.0f, 0.32f}, root);
-  kit.Shape("Body", PrimitiveShape::Capsule, shirt, {0.0f, 1.15f, 0.0f}, {0.55f, 0.75f, 0.38f}, root);
-  GameObject* head = kit.Shape("Head", PrimitiveShape::Sphere, p.skin, {0.0f, 1.72f, 0.0f}, Vec3(0.36f), root);
-  kit.Shape("Hair", PrimitiveShape::Sphere, p.hair, {0.0f, 0.07f, -0.03f}, {0.38f, 0.3f, 0.38f}, head);
-  GameObject* racket = kit.Empty("Racket", root, {0.42f, 1.0f, 0.25f});
-  kit.Shape("Handle", PrimitiveShape::Cylinder, p.racket, {0.0f, -0.2f, 0.0f}, {0.05f, 0.35f, 0.05f}, racket);
-  kit.Shape("Frame", PrimitiveShape::Cylinder, p.racket, {0.0f, 0.12f, 0.0f}, {0.32f, 0.03f, 0.42f}, racket)
-      ->transform().SetLocalRotation(engine::Euler(90.0f, 0.0f, 0.0f));
-  *headOut = head;
-  *racketOut = racket;
-  return root;
+std::vector<MaterialRef> Materials(const std::string& name, const std::vector<Color>& colours) {
+  std::vector<MaterialRef> out;
+  for (size_t i = 0; i < colours.size(); ++i) out.push_back(MakeMaterial(name + " " + std::to_string(i), colours[i]));
+  return out;
+}
+
+// A spectator: one body renderer in four slots (pants, shirt, skin, shoes, banded bottom to top),
+// eyes and a hat; the body animator's "crowd" clips have a variant for each "Type" 0 to 4 and
+// blend their cheering and sad moves by "CheeringType" and "SadType" (0, 0.5, 1).
+engine::PrefabRef SpectatorPrefab(const Palette& p) {
+  return engine::MakePrefab("Spectator", [p](engine::Scene& s) {
+    SceneKit kit(s);
+    GameObject* go = kit.Shape("Spectator", PrimitiveShape::Capsule, p.shorts, {0.0f, 0.55f, 0.0f}, {0.5f, 1.1f, 0.4f});
+    auto* body = go->GetComponent<engine::MeshRenderer>();
+    body->SetSharedMaterials({p.shorts, p.playerShirt, p.skin, p.racket});
+    body->castShadows = false;
+    auto* visitor = go->AddComponent<Visitor>();
+    visitor->rend = body;
+    visitor->anim = kit.AddAnimator(go, "crowd");
+    GameObject* eyes = kit.Shape("Eyes", PrimitiveShape::Box, p.net, {0.0f, 1.0f, 0.2f}, {0.22f, 0.05f, 0.02f}, go);
+    visitor->eyes = kit.AddAnimator(eyes, "eyes");
+    visitor->hat = kit.Shape("Hat", PrimitiveShape::Cylinder, p.lines, {0.0f, 1.16f, 0.0f}, {0.36f, 0.12f, 0.36f}, go);
+    return go;
+  });
+}
+
+// The stands' seat rows with the crowd that fills them at scene start.
+VisitorSpawner* Crowd(SceneKit& kit, const MatchSceneValues& v, const Palette& p) {
+  GameObject* root = kit.Empty("Visitors");
+  auto* crowd = root->AddComponent<VisitorSpawner>();
+  crowd->visitor = SpectatorPrefab(p);
+  crowd->numRow = v.crowdSeatsPerRow;
+  crowd->space = v.crowdSeatSpace;
+  crowd->randomPos = v.crowdJitter;
+  crowd->rotation = v.crowdRotation;
+  crowd->kidSize = v.kidSize;
+  crowd->kidOffset = v.kidOffset;
+  crowd->pants = Materials("Pants", v.crowdPants);
+  crowd->shirts = Materials("Shirt", v.crowdShirts);
+  crowd->skinTones = Materials("Skin tone", v.crowdSkinTones);
+  crowd->shoes = Materials("Shoes", v.crowdShoes);
+  crowd->hats = Materials("Hat", v.crowdHats);
+  const float firstSeat = (v.crowdSeatsPerRow - 1) * v.crowdSeatSpace / 2.0f;
+  for (int r = 0; r < v.crowdRows; ++r) {
+    const float y = v.crowdFrontHeight + r * v.crowdRowRise;
+    const float z = v.crowdFrontZ - r * v.crowdRowDepth;
+    const float x = firstSeat - (r % 2) * v.crowdSeatSpace / 2.0f;
+    crowd->rows.push_back(kit.Empty("Row " + std::to_string(r), root, {x, y, z}));
+    kit.Shape("Seat step", PrimitiveShape::Box, p.stadium, {0.0f, y / 2.0f, z},
+              {v.crowdSeatsPerRow * v.crowdSeatSpace + 1.0f, y, v.crowdRowDepth}, root);
+  }
+  return crowd;
+}
+
+// A glowing ball over the court; its trigger volume catches the player's shots.
+PowerupBallSpawner* PowerupSpawner(SceneKit& kit, const MatchSceneValues& v, const Palette& p) {
+  auto* spawner = kit.Empty("Powerup spawner", nullptr, v.powerupSpawnerPos)->AddComponent<PowerupBallSpawner>();
+  spawner->range = v.powerupRange;
+  spawner->chance = v.powerupChance;
+  const float radius = v.powerupRadius;
+  spawner->powerup = engine::MakePrefab("Powerup", [p, radius](engine::Scene& s) {
+    SceneKit kit(s);
+    // Drawn smaller than its trigger volume: a shot that brushes it still collects it.
+    GameObject* go = kit.Shape("Powerup", PrimitiveShape::Sphere, p.flame, Vec3(0.0f), Vec3(radius * 1.2f));
+    go->AddComponent<engine::SphereCollider>(radius)->isTrigger = true;
+    go->AddComponent<PowerupBall>();
+    kit.AddAnimator(go, "ring");
+    auto* glow = go->AddComponent<engine::ParticleSystem>();
+    glow->kind = "fire";
+    glow->color = p.flame->color;
+    glow->playOnAwake = true;
+    return go;
+  });
+  return spawner;
+}
+
+// The referee on a high chair beside the net, watching the ball.
+void Referee(SceneKit& kit, const MatchSceneValues& v, const Palette& p) {
+  kit.Shape("Referee chair", PrimitiveShape::Box, p.racket, {v.refereePos.x, v.refereePos.y / 2.0f, v.refereePos.z},
+            {0.6f, v.refereePos.y, 0.6f});
+  GameObject* ref = kit.Empty("Referee", nullptr, v.refereePos);
+  GameObject* body = kit.Shape("Body", PrimitiveShape::Capsule, p.shorts, {0.0f, 0.55f, 0.0f}, {0.5f, 1.1f, 0.4f}, ref);
+  body->GetComponent<engine::MeshRenderer>()->SetSharedMaterials({p.net, p.netTape, p.skin, p.net});
+  kit.Shape("Eyes", PrimitiveShape::Box, p.net, {0.0f, 1.0f, 0.2f}, {0.22f, 0.05f, 0.02f}, ref);
+  ref->AddComponent<RotateReferee>();
+  // Facing the court until the first ball is in play.
+  ref->transform().SetRotation(engine::Euler(0.0f, -90.0f, 0.0f));
+}
+
+// Pieces of the bonus round's target, flung apart once and left to fall.
+engine::PrefabRef ShatteredTarget(const MatchSceneValues& v, const Palette& p) {
+  return engine::MakePrefab("Shattered target", [v, p](engine::Scene& s) {
+    SceneKit kit(s);
+    GameObject* root = kit.Empty("Shattered target");
+    root->AddComponent<Lifetime>()->lifetime = 2.0f;
+    for (int i = 0; i < v.shardCount; ++i) {
+      const float a = 6.2832f * static_cast<float>(i) / static_cast<float>(std::max(v.shardCount, 1));
+      GameObject* shard = kit.Shape("Shard", PrimitiveShape::Box, p.shard, {0.2f * std::cos(a), 0.2f * std::sin(a), 0.0f},
+                                    {0.25f, 0.25f, 0.06f}, root);
+      shard->AddComponent<engine::BoxCollider>(Vec3(0.25f, 0.25f, 0.06f), false);
+      shard->AddComponent<engine::RigidBody>(0.2f);
+      shard->AddComponent<RandomForce>()->force = v.shardForce;
+    }
+    return root;
+  });
+}
+
+// The finger trail: small round interface elements, placed from the screen's bottom-left corner.
+void Trail(SceneKit& kit, const MatchSceneValues& v) {
+  GameObject* root = kit.UiObject("Finger trail", nullptr, {0.0f, 0.0f}, {0, 0}, {0, 0}, 50);
+  auto* trail = root->AddComponent<FingerTrail>();
+  for (int i = 0; i < v.fingerTrailLength; ++i) {
+    const float shrink = 1.0f - 0.6f * static_cast<float>(i) / static_cast<float>(std::max(v.fingerTrailLength, 1));
+    const float alpha = 0.7f * shrink;
+    engine::Image* dot = kit.UiImage("Trail", root, {1.0f, 1.0f, 1.0f, alpha}, {0.0f, 0.0f}, {0, 0},
+                                     Vec2(v.fingerTrailSize * shrink), engine::ImageShape::Circle, 50);
+    trail->sprites.push_back(dot->gameObject().GetComponent<engine::UiRect>());
+  }
 }
 
 }  // namespace
@@ -207,9 +324,13 @@ void MatchSceneBuilder::Build(engine::Scene& scene, bool bonus) const {
   gm->opponentSpawnPos = oppSpawn;
 
   // --- characters ---
-  GameObject *playerHead = nullptr, *playerRacket = nullptr, *oppHead = nullptr, *oppRacket = nullptr;
-  GameObject* playerGo = Character(kit, "Player", v.playerStart, 180.0f, p.playerShirt, p, &playerHead, &playerRacket);
-  GameObject* opponentGo = Character(kit, "Opponent", v.opponentStart, 0.0f, p.opponentShirt, p, &oppHead, &oppRacket);
+  // Dressed at creation: the player in "Player_" + the selected character, the opponent in
+  // "Outfit_" + the stored match number.
+  const CharacterModel playerModel = CharacterModel::Build(kit, "Player", nullptr, v.playerStart, 180.0f, {.player = true});
+  const CharacterModel opponentModel = CharacterModel::Build(kit, "Opponent", nullptr, v.opponentStart, 0.0f, {});
+  GameObject* playerGo = playerModel.root;
+  GameObject* opponentGo = opponentModel.root;
+  GameObject *playerHead = playerModel.head, *playerRacket = playerModel.racket, *oppHead = opponentModel.head;
 
   auto* player = playerGo->AddComponent<Player>();
   auto* opponent = opponentGo->AddComponent<Opponent>();
@@ -275,7 +396,7 @@ void MatchSceneBuilder::Build(engine::Scene& scene, bool bonus) const {
     board->transform().SetLocalRotation(engine::Euler(90.0f, 0.0f, 0.0f));
     auto* t = board->AddComponent<Target>();
     t->anim = kit.AddAnimator(board, "flash");
-    t->brokenTarget = EffectPrefab("Shattered target", PrimitiveShape::Box, p.shard, {0.5f, 0.08f, 0.5f}, 2.0f);
+    t->brokenTarget = ShatteredTarget(v, p);
   }
 
   // --- camera ---
@@ -301,8 +422,10 @@ void MatchSceneBuilder::Build(engine::Scene& scene, bool bonus) const {
   player->cameraMovement = cm;
 
   // --- ambience ---
-  gm->visitors = kit.Empty("Visitors")->AddComponent<VisitorSpawner>();
-  if (!bonus) kit.Empty("Powerup spawner", nullptr, {0.0f, 1.4f, -3.5f})->AddComponent<PowerupBallSpawner>();
+  gm->visitors = Crowd(kit, v, p);
+  // The bonus round has no power-ups.
+  if (!bonus) PowerupSpawner(kit, v, p);
+  Referee(kit, v, p);
   for (int i = 0; i < v.confettiCount; ++i) {
     GameObject* c = kit.Empty("Confetti", nullptr, {(i - 1) * 2.5f, 2.5f, 6.5f});
     auto* ps = c->AddComponent<engine::ParticleSystem>();
@@ -405,6 +528,7 @@ void MatchSceneBuilder::Build(engine::Scene& scene, bool bonus) const {
   GameObject* fade = kit.UiObject("Transition", canvas, {0.5f, 0.5f}, {0, 0}, {1080, 1920}, 40);
   fade->AddComponent<engine::Image>(Color{0.05f, 0.05f, 0.1f, 1.0f}, engine::ImageShape::Rect);
   gm->transition = kit.AddAnimator(fade, "fade");
+  Trail(kit, v);
 }
 
 }  // namespace game

@@ -82,6 +82,45 @@ struct MatchSceneValues {
       {{"Excellent!", "Superb!"}, {1.0f, 0.8f, 0.2f, 1.0f}, 0.8f},
       {{"PERFECT!", "Unstoppable!"}, {1.0f, 0.35f, 0.3f, 1.0f}, 0.95f},
   };
+
+  // Crowd: stepped rows behind the far end, the front row first, seats centred on x = 0.
+  int crowdRows = 6;
+  int crowdSeatsPerRow = 30;         // even rows; odd rows hold one less, set half a seat in
+  float crowdSeatSpace = 1.15f;
+  float crowdFrontZ = -15.5f;
+  float crowdRowDepth = 1.0f;        // each row further back (−z) ...
+  float crowdFrontHeight = 0.3f;
+  float crowdRowRise = 0.6f;         // ... and this much higher
+  float crowdJitter = 0.15f;
+  engine::Vec3 crowdRotation{0.0f};  // facing +z, toward the court
+  float kidSize = 0.7f;
+  float kidOffset = 0.25f;
+  std::vector<engine::Color> crowdPants{
+      {0.15f, 0.2f, 0.35f, 1}, {0.3f, 0.3f, 0.32f, 1}, {0.45f, 0.35f, 0.25f, 1}, {0.1f, 0.1f, 0.12f, 1}};
+  std::vector<engine::Color> crowdShirts{{0.9f, 0.3f, 0.3f, 1}, {0.3f, 0.6f, 0.9f, 1}, {0.95f, 0.85f, 0.3f, 1},
+                                         {0.35f, 0.75f, 0.4f, 1}, {0.95f, 0.95f, 0.95f, 1}, {0.6f, 0.35f, 0.8f, 1}};
+  std::vector<engine::Color> crowdSkinTones{
+      {0.98f, 0.84f, 0.7f, 1}, {0.9f, 0.7f, 0.55f, 1}, {0.7f, 0.5f, 0.35f, 1}, {0.45f, 0.3f, 0.2f, 1}};
+  std::vector<engine::Color> crowdShoes{{0.1f, 0.1f, 0.1f, 1}, {0.95f, 0.95f, 0.95f, 1}, {0.5f, 0.3f, 0.2f, 1}};
+  std::vector<engine::Color> crowdHats{{0.9f, 0.2f, 0.2f, 1}, {0.2f, 0.3f, 0.8f, 1}, {0.95f, 0.95f, 0.9f, 1}};
+
+  // Power-ups: the band they appear in, over the opponent's half where the player's shots fly.
+  engine::Vec3 powerupSpawnerPos{0.0f, 1.4f, -3.5f};
+  float powerupRange = 2.5f;
+  int powerupChance = 3;
+  float powerupRadius = 0.7f;
+
+  // Referee, on a high chair beside the net.
+  engine::Vec3 refereePos{5.6f, 1.6f, 0.0f};
+
+  // Finger trail: elements and their size in design pixels.
+  int fingerTrailLength = 8;
+  float fingerTrailSize = 56.0f;
+
+  // Effects.
+  float outDriftSpeed = 0.8f;        // the out effect rises as it fades
+  int shardCount = 4;                // pieces of a shattered target
+  float shardForce = 30.0f;          // base push of each piece (a plain force over one step)
 };
 
 }  // namespace game

@@ -53,8 +53,8 @@ TEST(HeadlessSim, ReadableLinesPerMatch) {
   std::ostringstream out;
   ASSERT_EQ(app::RunHeadless(o, out), 0);
   const std::string text = out.str();
-  EXPECT_NE(text.find("Match 1: "), std::string::npos) << text;
-  EXPECT_NE(text.find("Match 2: "), std::string::npos) << text;
+  EXPECT_NE(text.find("Match 1 "), std::string::npos) << text;
+  EXPECT_NE(text.find("Match 2 "), std::string::npos) << text;
   EXPECT_NE(text.find("Played 2 matches"), std::string::npos) << text;
 }
 

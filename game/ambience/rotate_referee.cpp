@@ -1,0 +1,18 @@
+#include "game/ambience/rotate_referee.h"
+
+#include "engine/scene/scene.h"
+#include "engine/scene/transform.h"
+#include "game/match/ball.h"
+
+namespace game {
+
+void RotateReferee::Update() {
+  const Ball* chosen = nullptr;
+  for (const Ball* b : scene().FindObjectsOfType<Ball>())
+    if (!b->inactive) chosen = b;
+  if (!chosen) return;
+  const engine::Vec3 at = chosen->transform().position();
+  transform().LookAt({at.x, transform().position().y, at.z});
+}
+
+}  // namespace game

@@ -1,0 +1,99 @@
+#include "game/progress/player_shop.h"
+
+#include <cmath>
+
+#include "engine/scene/engine.h"
+#include "game/progress/character_roster.h"
+#include "game/progress/modify_outfit.h"
+#include "game/progress/outfit.h"
+#include "game/progress/prefs_keys.h"
+#include "game/scenes/scene_names.h"
+
+namespace game {
+
+engine::Vec3 PlayerShop::SlotPosition(int index) const { return engine::kRight * (dist * static_cast<float>(index)); }
+
+void PlayerShop::Start() {
+  auto& assets = engine().assets();
+  if (mannequin) {
+    for (;;) {
+      OutfitRef look = Outfit::Load(assets, CharacterRoster::OutfitName(mannequinCount_));
+      if (!look) break;
+      engine::GameObject* model = scene().Instantiate(*mannequin, SlotPosition(mannequinCount_));
+      if (!model) break;
+      if (auto* applier = model->GetComponent<ModifyOutfit>()) {
+        applier->outfit = std::move(look);
+        applier->SetOutfit(false);
+      }
+      ++mannequinCount_;
+    }
+  }
+  current_ = engine().prefs().GetInt(PrefsKeys::Player);
+  UpdateCamera();
+  if (cameraHolder) cameraHolder->transform().SetPosition(camTarget_);
+  UpdateDiamondsLabel();
+}
+
+void PlayerShop::Update() {
+  const float dt = engine().time().deltaTime();
+  if (cameraHolder) {
+    auto& t = cameraHolder->transform();
+    t.SetPosition(engine::MoveTowards(t.position(), camTarget_, dt * transitionSpeed));
+  }
+  const auto& input = engine().input();
+  const float x = input.pointerPosition().x;
+  const double now = engine().time().time();
+  if (input.touchCount() > 0 && input.touches().front().phase == engine::TouchPhase::Began) {
+    startPos_ = x;
+    startTime_ = now;
+    canSwitch_ = true;
+    return;
+  }
+  if (!input.pointerHeld() || !canSwitch_) return;
+  if (now - startTime_ > maxDragTime) {
+    canSwitch_ = false;
+  } else if (std::abs(startPos_ - x) > dragDistance) {
+    ChangeCharacter(x < startPos_);
+    canSwitch_ = false;
+  }
+}
+
+void PlayerShop::ChangeCharacter(bool left) {
+  if ((current_ == 0 && !left) || (current_ == mannequinCount_ - 1 && left)) return;
+  current_ += left ? 1 : -1;
+  UpdateCamera();
+}
+
+void PlayerShop::UpdateCamera() {
+  camTarget_ = SlotPosition(current_);
+  if (current_ >= 0 && current_ < static_cast<int>(names.size()) && nameLabel)
+    nameLabel->text = names[static_cast<size_t>(current_)];
+  const bool locked = !CharacterRoster::Available(engine().prefs(), current_);
+  if (unlockButton) unlockButton->SetActive(locked);
+  if (selectButton) selectButton->SetActive(!locked);
+  if (leftButton) leftButton->SetActive(current_ > 0);
+  if (rightButton) rightButton->SetActive(current_ < mannequinCount_ - 1);
+}
+
+void PlayerShop::UpdateDiamondsLabel() {
+  if (diamonds) diamonds->text = std::to_string(engine().prefs().GetInt(PrefsKeys::Diamonds));
+}
+
+void PlayerShop::Unlock() {
+  auto& prefs = engine().prefs();
+  const int balance = prefs.GetInt(PrefsKeys::Diamonds);
+  if (balance < costs) return;
+  prefs.SetInt(PrefsKeys::Diamonds, balance - costs);
+  prefs.SetInt(PrefsKeys::Unlocked(current_), 1);
+  prefs.SetInt(PrefsKeys::Player, current_);
+  if (unlockButton) unlockButton->SetActive(false);
+  if (selectButton) selectButton->SetActive(true);
+  UpdateDiamondsLabel();
+}
+
+void PlayerShop::Select() {
+  engine().prefs().SetInt(PrefsKeys::Player, current_);
+  engine().scenes().LoadScene(SceneNames::Game);
+}
+
+}  // namespace game

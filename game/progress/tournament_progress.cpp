@@ -1,0 +1,48 @@
+#include "game/progress/tournament_progress.h"
+
+#include "game/progress/prefs_keys.h"
+
+namespace game {
+
+int TournamentProgress::tournament() const { return prefs_.GetInt(PrefsKeys::Tournament); }
+
+int TournamentProgress::matchInTournament() const { return prefs_.GetInt(PrefsKeys::TournamentMatchNumber); }
+
+void TournamentProgress::DrawBracket(engine::Random& random) {
+  const int m = prefs_.GetInt(PrefsKeys::Match);
+  const int playerOpponent = 2 + random.Range(0, 2);
+  prefs_.SetInt(PrefsKeys::MiddleLayerPlayerOpponent, playerOpponent);
+  prefs_.SetInt(PrefsKeys::MiddleLayerTopCharacter, 4 + random.Range(0, 2));
+  prefs_.SetInt(PrefsKeys::MiddleLayerBottomCharacter, 6 + random.Range(0, 2));
+  prefs_.SetInt(PrefsKeys::MiddleLayerWinner, random.Range(0, 2));
+  prefs_.SetInt(PrefsKeys::Opponent(1), m);
+  const int other = random.Range(0, kRandomOutfits);
+  prefs_.SetInt(PrefsKeys::Opponent(2), playerOpponent == 2 ? m + 1 : other);
+  prefs_.SetInt(PrefsKeys::Opponent(3), playerOpponent == 3 ? m + 1 : other);
+  for (int k = 4; k <= 7; ++k) prefs_.SetInt(PrefsKeys::Opponent(k), random.Range(0, kRandomOutfits));
+  prefs_.SetInt(PrefsKeys::Opponent(FinalOpponentSlot()), m + 2);
+}
+
+int TournamentProgress::FinalOpponentSlot() const {
+  return prefs_.GetInt(PrefsKeys::MiddleLayerWinner) == 0 ? prefs_.GetInt(PrefsKeys::MiddleLayerTopCharacter)
+                                                          : prefs_.GetInt(PrefsKeys::MiddleLayerBottomCharacter);
+}
+
+bool TournamentProgress::RecordWin() {
+  const int t = tournament();
+  prefs_.SetInt(PrefsKeys::Match, prefs_.GetInt(PrefsKeys::Match) + 1);
+  const int m = matchInTournament() + 1;
+  prefs_.SetInt(PrefsKeys::TournamentMatchNumber, m);
+  if (m != kMatchesPerTournament) return false;
+  prefs_.SetInt(PrefsKeys::TournamentMatchNumber, 0);
+  prefs_.SetInt(PrefsKeys::Tournament, t + 1);
+  return true;
+}
+
+void TournamentProgress::RecordLoss() {
+  const int m = matchInTournament();
+  prefs_.SetInt(PrefsKeys::TournamentMatchNumber, 0);
+  prefs_.SetInt(PrefsKeys::Match, prefs_.GetInt(PrefsKeys::Match) - m);
+}
+
+}  // namespace game

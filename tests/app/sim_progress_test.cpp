@@ -1,0 +1,168 @@
+// Progress across headless runs: runs on one data folder continue each other, and a killed run
+// loses nothing it had stored.
+
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/autoplay_bot.h"
+#include "app/game_setup.h"
+#include "app/headless_runner.h"
+#include "engine/core/console.h"
+#include "engine/scene/engine.h"
+#include "engine/store/player_prefs.h"
+#include "game/progress/dance_scene.h"
+#include "game/progress/prefs_keys.h"
+#include "game/progress/tournament_progress.h"
+#include "game/scenes/scene_names.h"
+#include "tests/support/temp_dir.h"
+
+namespace {
+
+using game::PrefsKeys;
+
+struct Played {
+  int tournament;  // as shown, from 1
+  int round;       // 0 … 2
+  bool won;
+};
+
+int RoundOf(const std::string& name) { return name == "quarter-final" ? 0 : name == "semi-final" ? 1 : 2; }
+
+std::vector<Played> Simulate(const std::string& dataDir, uint64_t matches, uint64_t seed) {
+  app::SimOptions o;
+  o.dataDir = dataDir;
+  o.matches = matches;
+  o.seed = seed;
+  o.progress = false;
+  std::ostringstream out;
+  EXPECT_EQ(app::RunHeadless(o, out), 0);
+  std::vector<Played> played;
+  const std::regex line(R"(Match \d+ · Tournament #(\d+) · ([a-z-]+): (won|lost) )");
+  std::string text = out.str();
+  for (std::sregex_iterator it(text.begin(), text.end(), line), end; it != end; ++it)
+    played.push_back({std::stoi((*it)[1]), RoundOf((*it)[2]), (*it)[3] == "won"});
+  EXPECT_EQ(played.size(), matches) << text;
+  return played;
+}
+
+// Replays results through the progress rules on a fresh store, checking that each match was
+// announced at the tournament and round the stored progress stood at; returns that store's state.
+struct Progress {
+  int match, tournamentMatch, tournament;
+};
+Progress Replay(const std::vector<Played>& played) {
+  engine::PlayerPrefs prefs;
+  game::TournamentProgress p(prefs);
+  for (size_t i = 0; i < played.size(); ++i) {
+    EXPECT_EQ(played[i].tournament, p.tournament() + 1) << "match " << i + 1;
+    EXPECT_EQ(played[i].round, p.matchInTournament()) << "match " << i + 1;
+    if (played[i].won)
+      p.RecordWin();
+    else
+      p.RecordLoss();
+  }
+  return {prefs.GetInt(PrefsKeys::Match), p.matchInTournament(), p.tournament()};
+}
+
+Progress Stored(const testsupport::TempDir& dir) {
+  engine::PlayerPrefs prefs(dir.path() / "prefs.sqlite");
+  return {prefs.GetInt(PrefsKeys::Match), prefs.GetInt(PrefsKeys::TournamentMatchNumber),
+          prefs.GetInt(PrefsKeys::Tournament)};
+}
+
+void ExpectSame(const Progress& a, const Progress& b) {
+  EXPECT_EQ(a.match, b.match);
+  EXPECT_EQ(a.tournamentMatch, b.tournamentMatch);
+  EXPECT_EQ(a.tournament, b.tournament);
+}
+
+TEST(SimProgress, TwoRunsOfSixContinueWhereOneRunOfTwelveWould) {
+  testsupport::TempDir split, whole;
+  std::vector<Played> halves = Simulate(split.str(), 6, 3);
+  const std::vector<Played> second = Simulate(split.str(), 6, 4);
+  halves.insert(halves.end(), second.begin(), second.end());
+  const std::vector<Played> all = Simulate(whole.str(), 12, 3);
+  // Each sequence of results, replayed from a fresh store, announces every match where it stood
+  // and ends in the stored progress: the second run lost nothing of the first.
+  ExpectSame(Replay(halves), Stored(split));
+  ExpectSame(Replay(all), Stored(whole));
+  // The first six matches of both are the same run.
+  for (size_t i = 0; i < 6; ++i) EXPECT_EQ(halves[i].won, all[i].won) << i;
+}
+
+// A child process plays until two results scenes have stored their progress, reports the stored
+// keys, and is killed while the game is still running.
+TEST(SimProgress, AKilledRunKeepsEveryKeyItWrote) {
+  testsupport::TempDir dir;
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    close(fds[0]);
+    engine::Console::SetQuiet(true);
+    engine::EngineOptions eo;
+    eo.dataDir = dir.path();
+    eo.seed = 9;
+    engine::Engine eng(eo);
+    app::RegisterScenes(eng);
+    app::AutoplayBot bot(0.8, 9);
+    eng.LoadSceneNow(game::SceneNames::Game);
+    engine::Ref<game::DanceScene> seen;
+    int results = 0;
+    for (int frame = 0; frame < 600000 && results < 2; ++frame) {
+      bot.Tick(eng);
+      eng.RunFrame(1.0 / 60.0);
+      app::PumpServices();
+      auto* d = eng.scene().FindObjectOfType<game::DanceScene>();
+      if (d && d != seen.get() && eng.time().frameCount() > 0) {
+        seen = d;
+        ++results;
+      }
+    }
+    // The results scene of the last visit has run its start step by now (one frame later).
+    eng.RunFrame(1.0 / 60.0);
+    auto& p = eng.prefs();
+    const std::string report = std::to_string(p.GetInt(PrefsKeys::Match)) + " " +
+                               std::to_string(p.GetInt(PrefsKeys::TournamentMatchNumber)) + " " +
+                               std::to_string(p.GetInt(PrefsKeys::Diamonds)) + " " +
+                               std::to_string(p.GetInt(PrefsKeys::Opponent(1))) + " " +
+                               std::to_string(p.HasKey(PrefsKeys::MiddleLayerWinner)) + "\n";
+    if (write(fds[1], report.data(), report.size()) < 0) _exit(3);
+    for (;;) pause();
+  }
+  close(fds[1]);
+  char buf[128] = {};
+  ssize_t got = 0;
+  while (got < static_cast<ssize_t>(sizeof buf) - 1) {
+    const ssize_t n = read(fds[0], buf + got, sizeof buf - 1 - static_cast<size_t>(got));
+    if (n <= 0) break;
+    got += n;
+    if (std::string(buf).find('\n') != std::string::npos) break;
+  }
+  close(fds[0]);
+  kill(child, SIGKILL);
+  int status = 0;
+  waitpid(child, &status, 0);
+  ASSERT_TRUE(WIFSIGNALED(status));
+  int match = -1, tmn = -1, diamonds = -1, opponent1 = -1, hasBracket = -1;
+  ASSERT_EQ(std::sscanf(buf, "%d %d %d %d %d", &match, &tmn, &diamonds, &opponent1, &hasBracket), 5) << buf;
+
+  engine::PlayerPrefs prefs(dir.path() / "prefs.sqlite");
+  EXPECT_EQ(prefs.GetInt(PrefsKeys::Match), match);
+  EXPECT_EQ(prefs.GetInt(PrefsKeys::TournamentMatchNumber), tmn);
+  EXPECT_EQ(prefs.GetInt(PrefsKeys::Diamonds), diamonds);
+  EXPECT_EQ(prefs.GetInt(PrefsKeys::Opponent(1)), opponent1);
+  EXPECT_EQ(prefs.HasKey(PrefsKeys::MiddleLayerWinner), hasBracket == 1);
+}
+
+}  // namespace
