@@ -34,7 +34,7 @@ void FrameRenderer::Draw(engine::Engine& eng, bool finish) {
 
   const auto t1 = std::chrono::steady_clock::now();
   layout_.Build(eng, clips_);
-  ui_.PrepareFonts(eng, layout_.uiScale());
+  ui_.Prepare(eng, layout_.uiScale());
   ImGuiIO& io = ImGui::GetIO();
   io.DisplaySize = ImVec2(static_cast<float>(w), static_cast<float>(h));
   io.DisplayFramebufferScale = ImVec2(1.0f, 1.0f);

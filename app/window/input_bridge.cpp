@@ -13,6 +13,13 @@ glm::vec2 InputBridge::FromWindow(float x, float y) const {
 
 glm::vec2 InputBridge::FromTouch(float x, float y) const { return {x * drawable_.x, (1.0f - y) * drawable_.y}; }
 
+engine::Button* InputBridge::pressedButton() const {
+  if (engine::Button* b = mouse_.button.get()) return b;
+  for (const auto& [sdlId, f] : fingers_)
+    if (engine::Button* b = f.press.button.get()) return b;
+  return nullptr;
+}
+
 bool InputBridge::TakePauseRequest() {
   if (pauseRequests_ == 0) return false;
   --pauseRequests_;

@@ -42,7 +42,7 @@ class InputBridge {
   // Buttons pressed and released over themselves since the last call, in order.
   std::vector<engine::Ref<engine::Button>> TakeClicks();
   // The button held down right now (drawn pushed in), if any.
-  engine::Button* pressedButton() const { return mouse_.button.get(); }
+  engine::Button* pressedButton() const;
 
  private:
   struct Press {

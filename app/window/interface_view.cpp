@@ -9,10 +9,14 @@
 #include "engine/ui/button.h"
 #include "engine/ui/image.h"
 #include "engine/ui/text.h"
+#include "game/progress/portrait_image.h"
 
 namespace app::window {
 
-void InterfaceView::PrepareFonts(engine::Engine& eng, float uiScale) {
+void InterfaceView::Prepare(engine::Engine& eng, float uiScale) {
+  portraits_.clear();
+  for (const game::PortraitImage* p : eng.scene().FindObjectsOfType<game::PortraitImage>())
+    if (const engine::Image* img = p->image.get()) portraits_[img] = p;
   // Hidden texts too: their glyphs are ready before they pop in.
   for (engine::Text* t : eng.scene().FindObjectsOfType<engine::Text>(true)) atlas_.Require(t->text);
   for (engine::Button* b : eng.scene().FindObjectsOfType<engine::Button>(true)) atlas_.Require(b->label);
@@ -71,14 +75,21 @@ void InterfaceView::DrawText(ImDrawList* dl, std::string_view text, const glm::v
   const ImU32 col = ShapePainter::Colour(colour, alpha, tint);
   const ImU32 shadowCol = ShapePainter::Colour(shadow, alpha);
   const float off = std::max(1.0f, px * 0.06f);
+  // The font has no bold face: larger texts are drawn three times, a hair apart, to carry weight.
+  const float bold = px >= 24.0f ? px * 0.02f : 0.0f;
   for (std::string_view line : lines) {
     const float w = font->CalcTextSizeA(px, FLT_MAX, 0.0f, line.data(), line.data() + line.size()).x;
     float x = min.x;
     if (align == static_cast<int>(engine::TextAlign::Center)) x = min.x + (size.x - w) * 0.5f;
     else if (align == static_cast<int>(engine::TextAlign::Right)) x = min.x + size.x - w;
-    if (shadow.a > 0.0f)
-      dl->AddText(font, px, ImVec2(std::round(x + off), std::round(y + off)), shadowCol, line.data(), line.data() + line.size());
-    dl->AddText(font, px, ImVec2(std::round(x), std::round(y)), col, line.data(), line.data() + line.size());
+    auto draw = [&](float dx, float dy, ImU32 c) {
+      for (float b : {-bold, bold, 0.0f}) {
+        dl->AddText(font, px, ImVec2(std::round(x + dx + b), std::round(y + dy)), c, line.data(), line.data() + line.size());
+        if (bold == 0.0f) break;
+      }
+    };
+    if (shadow.a > 0.0f) draw(off, off, shadowCol);
+    draw(0.0f, 0.0f, col);
     y += lineHeight;
   }
 }
@@ -89,9 +100,22 @@ void InterfaceView::Draw(const InterfaceLayout& layout, const engine::Button* pr
   for (const InterfaceLayout::Element& el : layout.elements()) {
     const ImVec2 min(el.min.x, el.min.y), size(el.size.x, el.size.y);
     const float scale = ui * el.scale;
-    if (el.image)
+    if (el.image) {
+      // A bracket picture keeps the colours of the character it films next to its image.
+      ShapePainter::Figure figure;
+      const ShapePainter::Figure* painted = nullptr;
+      auto it = portraits_.find(el.image);
+      if (it != portraits_.end() && el.image->imageShape == engine::ImageShape::Portrait) {
+        const game::PortraitImage* p = it->second;
+        figure.skin = p->colors.skin;
+        figure.hair = p->colors.hair;
+        figure.shirt = p->colors.shirt;
+        figure.background = glm::vec4(glm::vec3(p->emptyColor) * 1.4f, 1.0f);
+        painted = &figure;
+      }
       ShapePainter::Image(dl, el.image->imageShape, el.image->color, min, size, el.image->fillAmount(), el.alpha, el.tint,
-                          scale);
+                          scale, painted);
+    }
     if (engine::Button* b = el.button.get()) {
       const float alpha = el.alpha * (b->interactable ? 1.0f : 0.5f);
       const bool down = b == pressed;

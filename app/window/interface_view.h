@@ -1,10 +1,12 @@
 #pragma once
 // Draws the frame's interface elements with Dear ImGui: images in their shapes and fill amounts,
 // button faces with their labels, and texts with their colour, shadow and alignment, wrapped to
-// their rectangle's width and centred in its height.
+// their rectangle's width and centred in its height. A portrait image that a bracket picture
+// (game::PortraitImage) refers to is painted in the colours of the character it shows.
 
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "app/window/glyph_atlas.h"
@@ -13,7 +15,12 @@
 namespace engine {
 class Button;
 class Engine;
+class Image;
 }  // namespace engine
+
+namespace game {
+class PortraitImage;
+}
 
 namespace app::window {
 
@@ -21,8 +28,9 @@ class InterfaceView {
  public:
   explicit InterfaceView(std::string fontPath) : atlas_(std::move(fontPath)) {}
 
-  // Outside an ImGui frame: makes every text and label of the scene drawable at the current scale.
-  void PrepareFonts(engine::Engine& engine, float uiScale);
+  // Outside an ImGui frame: makes every text and label of the scene drawable at the current scale,
+  // and finds the bracket pictures' colours.
+  void Prepare(engine::Engine& engine, float uiScale);
   // Inside an ImGui frame: draws the layout; `pressed` is drawn pushed in.
   void Draw(const InterfaceLayout& layout, const engine::Button* pressed);
 
@@ -35,6 +43,7 @@ class InterfaceView {
                 int align, ImVec2 min, ImVec2 size, float alpha, float tint, bool wrap);
 
   GlyphAtlas atlas_;
+  std::unordered_map<const engine::Image*, const game::PortraitImage*> portraits_;  // this frame's
 };
 
 }  // namespace app::window

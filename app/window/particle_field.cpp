@@ -154,7 +154,7 @@ void ParticleField::Stream(const engine::ParticleSystem& ps, uint64_t key, const
                            const glm::vec3& velocity, float dt, Emitter& e) {
   const std::string& kind = ps.kind;
   float rate = 0.0f;
-  if (kind == "dust") rate = 22.0f;
+  if (kind == "dust") rate = 28.0f;
   else if (kind == "fire") rate = 110.0f;
   else if (kind == "sparks") rate = 18.0f;
   if (rate <= 0.0f) return;
@@ -169,13 +169,13 @@ void ParticleField::Stream(const engine::ParticleSystem& ps, uint64_t key, const
     Particle p;
     p.owner = key;
     if (kind == "dust") {
-      p.position = glm::vec3(origin.x, 0.05f, origin.z) + glm::vec3(Uniform(-0.2f, 0.2f), 0.0f, Uniform(-0.2f, 0.2f));
-      p.velocity = {Uniform(-0.5f, 0.5f), Uniform(0.3f, 0.8f), Uniform(-0.5f, 0.5f)};
-      const glm::vec4 earth(0.86f, 0.82f, 0.74f, 0.55f);
-      p.color = IsWhite(ps.color) ? earth : glm::vec4(glm::vec3(ps.color), 0.55f);
-      p.life = Uniform(0.45f, 0.75f);
-      p.size = 0.16f;
-      p.endSize = 0.45f;
+      p.position = glm::vec3(origin.x, 0.08f, origin.z) + glm::vec3(Uniform(-0.2f, 0.2f), 0.0f, Uniform(-0.2f, 0.2f));
+      p.velocity = {Uniform(-0.4f, 0.4f), Uniform(0.2f, 0.6f), Uniform(-0.4f, 0.4f)};
+      const glm::vec4 earth(0.9f, 0.86f, 0.78f, 0.3f);
+      p.color = IsWhite(ps.color) ? earth : glm::vec4(glm::vec3(ps.color), 0.3f);
+      p.life = Uniform(0.4f, 0.7f);
+      p.size = 0.25f;
+      p.endSize = 0.7f;
       p.drag = 2.5f;
     } else if (kind == "fire") {
       p.position = origin + InBall(0.08f);

@@ -259,10 +259,14 @@ void SceneView::Collect(engine::Engine& eng, const ClipPlayer& clips, const glm:
     bool opaque = true;
     for (int b = 0; b < item.bandCount; ++b) opaque = opaque && item.colors[b].a >= 0.99f;
     item.distance = glm::distance(eye, glm::vec3(item.model[3]));
+    item.extent = 0.5f * glm::length(glm::vec3(glm::length(glm::vec3(item.model[0])), glm::length(glm::vec3(item.model[1])),
+                                               glm::length(glm::vec3(item.model[2]))));
     (opaque ? solid_ : seeThrough_).push_back(item);
   }
-  // Solid near to far (the depth test rejects more), see-through far to near (blending needs it).
-  std::sort(solid_.begin(), solid_.end(), [](const Item& a, const Item& b) { return a.distance < b.distance; });
+  // Solid near to far, large ones (the ground, the court) last, so that the depth test rejects
+  // the most hidden surface before it is shaded; see-through far to near, as blending needs.
+  std::sort(solid_.begin(), solid_.end(),
+            [](const Item& a, const Item& b) { return a.distance + a.extent < b.distance + b.extent; });
   std::sort(seeThrough_.begin(), seeThrough_.end(), [](const Item& a, const Item& b) { return a.distance > b.distance; });
 }
 

@@ -60,7 +60,8 @@ class SceneView {
     float emission = 0.0f;
     bool twoSided = false;
     bool castShadows = true;
-    float distance = 0.0f;
+    float distance = 0.0f;  // from the eye to the centre
+    float extent = 0.0f;    // half the diagonal
   };
 
   const World& WorldOf(const engine::GameObject& object, const ClipPlayer& clips);

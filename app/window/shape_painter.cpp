@@ -17,7 +17,7 @@ ImU32 ShapePainter::Colour(const glm::vec4& c, float alpha, float tint) {
 }
 
 void ShapePainter::Image(ImDrawList* dl, engine::ImageShape shape, const glm::vec4& colour, ImVec2 min, ImVec2 size,
-                         float fill, float alpha, float tint, float scale) {
+                         float fill, float alpha, float tint, float scale, const Figure* figure) {
   if (fill <= 0.0f || size.x <= 0.0f || size.y <= 0.0f) return;
   const ImU32 col = Colour(colour, alpha, tint);
   const ImVec2 max(min.x + size.x, min.y + size.y);
@@ -52,7 +52,7 @@ void ShapePainter::Image(ImDrawList* dl, engine::ImageShape shape, const glm::ve
     case ImageShape::Portrait: {
       Figure f;
       f.shirt = colour;
-      Portrait(dl, min, size, f, alpha, tint, scale);
+      Portrait(dl, min, size, figure ? *figure : f, alpha, tint, scale);
       break;
     }
     default: dl->AddRectFilled(min, max, col); break;

@@ -24,9 +24,10 @@ class ShapePainter {
   // A colour with the element's alpha and tint (0 … 1 toward white) applied.
   static ImU32 Colour(const glm::vec4& c, float alpha = 1.0f, float tint = 0.0f);
 
-  // An image of the given shape, filled from the left up to `fill` (0 … 1).
+  // An image of the given shape, filled from the left up to `fill` (0 … 1). A portrait is drawn
+  // with `figure` when given, else as a figure wearing `colour`.
   static void Image(ImDrawList* dl, engine::ImageShape shape, const glm::vec4& colour, ImVec2 min, ImVec2 size,
-                    float fill, float alpha, float tint, float scale);
+                    float fill, float alpha, float tint, float scale, const Figure* figure = nullptr);
   static void Diamond(ImDrawList* dl, ImVec2 min, ImVec2 size, const glm::vec4& colour, float alpha, float tint);
   static void Cup(ImDrawList* dl, ImVec2 min, ImVec2 size, const glm::vec4& colour, float alpha, float tint);
   static void Portrait(ImDrawList* dl, ImVec2 min, ImVec2 size, const Figure& figure, float alpha, float tint,

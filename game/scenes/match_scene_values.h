@@ -36,15 +36,15 @@ struct MatchSceneValues {
   float playerForce = 20.0f;
   float playerUpForce = 9.5f;
   float playerMoveRange = 3.2f;
-  float powerbarSpeedMin = 1.5f;
-  float powerbarSpeedMax = 2.1f;
+  float powerbarSpeedMin = 2.4f;
+  float powerbarSpeedMax = 3.0f;
   float powerbarMaxSlowdown = 3.0f;
   float swipeSensitivity = 1.0f;
   float timeScaleTest = 0.35f;
 
   // Opponent.
   engine::Vec3 opponentStart{0.0f, 0.0f, -9.0f};
-  float opponentSpeed = 3.0f;
+  float opponentSpeed = 3.2f;
   float opponentTurnSpeed = 10.0f;
   float opponentForce = 16.0f;
   float opponentUpForce = 8.0f;
@@ -107,7 +107,7 @@ struct MatchSceneValues {
   // Power-ups: the band they appear in, over the opponent's half where the player's shots fly.
   engine::Vec3 powerupSpawnerPos{0.0f, 1.4f, -3.5f};
   float powerupRange = 2.5f;
-  int powerupChance = 3;
+  int powerupChance = 4;
   float powerupRadius = 0.7f;
 
   // Referee, on a high chair beside the net.
