@@ -224,15 +224,15 @@ TEST_F(CrowdTest, ReactionsReachEverySpectatorWithEachBlend) {
   Build({.tournamentMatch = 2, .rows = 4, .numRow = 20});
   ASSERT_GT(crowd->anims().size(), 40u);
   struct Case {
-    void (VisitorSpawner::*react)();
+    void (*react)(VisitorSpawner&);
     const char* blend;
     const char* trigger;
     const char* other;
-  } cases[] = {{&VisitorSpawner::Cheer, "CheeringType", "Cheer", "Sad"},
-               {&VisitorSpawner::Disbelief, "SadType", "Sad", "Cheer"}};
+  } cases[] = {{[](VisitorSpawner& v) { v.Cheer(); }, "CheeringType", "Cheer", "Sad"},
+               {[](VisitorSpawner& v) { v.Disbelief(); }, "SadType", "Sad", "Cheer"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.trigger);
-    (crowd->*c.react)();
+    c.react(*crowd);
     std::set<float> blends;
     for (const auto& a : crowd->anims()) {
       EXPECT_EQ(a->TriggerCount(c.trigger), 1);
