@@ -5,11 +5,21 @@
 #include <cstdlib>
 #include <iostream>
 
+#include "app/data_folder.h"
 #include "app/headless_runner.h"
+#include "app/window/play_options.h"
 
 namespace app {
 
-int RunCommandLine(int argc, char** argv) {
+namespace {
+bool HaveDisplay() {
+  const char* x = std::getenv("DISPLAY");
+  const char* wayland = std::getenv("WAYLAND_DISPLAY");
+  return (x && *x) || (wayland && *wayland);
+}
+}  // namespace
+
+int RunCommandLine(int argc, char** argv, const WindowRunner& runWindow) {
   CLI::App cli{"Zeph Tennis: a one-finger portrait tennis game.\n"
                "Run with no command to play in a window (or, without a display, a short headless demo)."};
   cli.set_version_flag("--version", std::string("zeph ") + ZEPH_VERSION);
@@ -24,10 +34,22 @@ int RunCommandLine(int argc, char** argv) {
   simCmd->add_option("--skill", sim.skill, "Skill of the autoplay bot, 0 to 1")->capture_default_str()->check(CLI::Range(0.0, 1.0));
   simCmd->add_flag("--json", sim.json, "Print one JSON object instead of the readable summary");
 
+  window::WindowOptions play;
+  auto* playCmd = cli.add_subcommand("play", "Play in a window");
+  window::AddPlayOptions(*playCmd, play);
+
   CLI11_PARSE(cli, argc, argv);
 
-  if (simCmd->parsed() || cli.get_subcommands().empty()) return RunHeadless(sim, std::cout);
-  return 0;
+  const bool wantWindow = playCmd->parsed() || (!simCmd->parsed() && HaveDisplay());
+  if (wantWindow) {
+    if (!runWindow) {
+      std::cerr << "zeph: this build has no window front end; try `zeph sim`\n";
+      return 1;
+    }
+    if (play.dataDir.empty() && play.screenshot.empty()) play.dataDir = DefaultDataFolder().string();
+    return runWindow(play);
+  }
+  return RunHeadless(sim, std::cout);
 }
 
 }  // namespace app

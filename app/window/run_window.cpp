@@ -17,6 +17,7 @@
 #include "engine/core/console.h"
 #include "engine/scene/engine.h"
 #include "game/match/game_manager.h"
+#include "services/ads/button_test.h"
 
 namespace app::window {
 
@@ -53,10 +54,15 @@ int RunWindow(const WindowOptions& options) {
   eo.screenHeight = drawable.y;
   if (unattended) engine::Console::SetQuiet(true);
   engine::Engine eng(eo);
-  if (options.setup)
+  if (options.setup) {
     options.setup(eng);
-  else
+  } else {
     RegisterScenes(eng);
+    if (!StartServices(eng, unattended, error)) {
+      engine::Console::Error("zeph play: " + error);
+      return 2;
+    }
+  }
 
   AudioOutput audio;
   if (!unattended && !options.mute) audio.Open();
@@ -78,6 +84,7 @@ int RunWindow(const WindowOptions& options) {
     engine::Console::Error("zeph play: no scene named '" + options.scene + "'");
     return 1;
   }
+  if (options.adTestPanel) services::ButtonTest::Create(eng.scene());
 
   int exitCode = 0;
   auto last = Clock::now();
@@ -100,10 +107,10 @@ int RunWindow(const WindowOptions& options) {
     eng.audioEvents().clear();
     renderer.SetPressed(input.pressedButton());
     if (bot) bot->Tick(eng);
-    PumpServices();
+    const double dt = unattended ? kFrame : std::min(Since(last), 0.25);
+    PumpServices(dt);
 
     // Unattended runs step exactly 1/60 s a frame, however long drawing takes.
-    const double dt = unattended ? kFrame : std::min(Since(last), 0.25);
     last = Clock::now();
     drawSeconds = 0.0;
     const auto t0 = Clock::now();
@@ -137,6 +144,7 @@ int RunWindow(const WindowOptions& options) {
   }
   if (options.stats) stats.Write(std::cout, eng.screen().width(), eng.screen().height());
   eng.SetDrawHook(nullptr);
+  if (!options.setup) StopServices();
   return exitCode;
 }
 

@@ -34,6 +34,8 @@ struct WindowOptions {
   bool stats = false;
   // No sound device is opened.
   bool mute = false;
+  // The advert test panel is shown over the game.
+  bool adTestPanel = false;
 
   // Registers the scenes; empty: the game's own scenes. Tests pass a small scene of their own.
   std::function<void(engine::Engine&)> setup;

@@ -467,6 +467,7 @@ void MatchSceneBuilder::Build(engine::Scene& scene, bool bonus) const {
                [gm] { gm->SetHaptic(true); });
   gm->vibrateLine = &kit.UiImage("Vibration strike", gamePanel, {0.9f, 0.2f, 0.2f, 1}, {1.0f, 1.0f}, {-100, -215},
                                  {150, 12}, engine::ImageShape::Rect, 11)->gameObject();
+  gm->vibrateLine->SetActive(false);  // vibration is on until the button says otherwise
   if (!bonus) {
     kit.UiButton("Character button", gamePanel, "Characters", {1.0f, 1.0f}, {-130, -340}, {220, 110},
                  [gm] { gm->CharacterSelection(); });

@@ -55,8 +55,8 @@ struct MatchSceneValues {
   // Camera.
   float camDistance = -5.5f;
   float camHeight = 3.5f;
-  float camDistanceNoMove = -9.0f;
-  float camHeightNoMove = 10.0f;
+  float camDistanceNoMove = -4.5f;
+  float camHeightNoMove = 9.6f;
   float camSmoothness = 0.25f;
   float camRotationForce = 2.0f;
   float camZoomHeightMultiplier = 1.25f;

@@ -1,0 +1,28 @@
+#pragma once
+// The command-line options of `zeph play`, filled into WindowOptions. Header-only, so that the
+// command line (which does not link the window front end) can offer them.
+
+#include <CLI/CLI.hpp>
+
+#include "app/window/window_options.h"
+
+namespace app::window {
+
+inline void AddPlayOptions(CLI::App& play, WindowOptions& o) {
+  play.add_option("--width", o.width, "Window width in pixels")->capture_default_str()->check(CLI::Range(90, 8192));
+  play.add_option("--height", o.height, "Window height in pixels")->capture_default_str()->check(CLI::Range(160, 8192));
+  play.add_option("--data-dir", o.dataDir, "Data folder of the saved progress (default: $XDG_DATA_HOME/zeph or ~/.local/share/zeph)");
+  play.add_option("--seed", o.seed, "Seed of the shared random generator")->capture_default_str();
+  play.add_option("--scene", o.scene, "Scene to start in")->capture_default_str();
+  play.add_option("--screenshot", o.screenshot,
+                  "Render --frames frames of 1/60 s in a hidden window and write the last one to this PNG file");
+  play.add_option("--frames", o.frames, "Quit after this many frames (0: when the window is closed)")
+      ->capture_default_str();
+  play.add_flag("--autoplay", o.autoplay, "The autoplay bot presses for the player");
+  play.add_option("--skill", o.skill, "Skill of the autoplay bot, 0 to 1")->capture_default_str()->check(CLI::Range(0.0, 1.0));
+  play.add_flag("--stats", o.stats, "Print the frame time split into game logic and drawing at the end");
+  play.add_flag("--mute", o.mute, "Open no sound device");
+  play.add_flag("--ad-test-panel", o.adTestPanel, "Show the advert test panel");
+}
+
+}  // namespace app::window
