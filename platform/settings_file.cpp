@@ -1,5 +1,7 @@
 #include "platform/settings_file.h"
 
+#include <algorithm>
+
 #include <fstream>
 #include <sstream>
 #include <system_error>
@@ -42,6 +44,17 @@ bool SettingsFile::Load(const std::filesystem::path& file, std::string& error) {
 const nlohmann::json* SettingsFile::Section(std::string_view name) const {
   auto it = root_.find(name);
   return it != root_.end() && it->is_object() ? &*it : nullptr;
+}
+
+bool SettingsFile::OnlyKnownKeys(const nlohmann::json& section, std::string_view sectionName,
+                                 std::initializer_list<const char*> known, std::string& error) {
+  for (const auto& [key, value] : section.items()) {
+    if (std::none_of(known.begin(), known.end(), [&](const char* k) { return key == k; })) {
+      error = "unknown setting " + std::string(sectionName) + "." + key;
+      return false;
+    }
+  }
+  return true;
 }
 
 }  // namespace platform

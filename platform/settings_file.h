@@ -4,6 +4,7 @@
 // built-in defaults.
 
 #include <filesystem>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 
@@ -22,6 +23,11 @@ class SettingsFile {
   // The named section, or null when absent. A section that is not an object is absent too, and
   // Load reports it.
   const nlohmann::json* Section(std::string_view name) const;
+
+  // False, with `error` naming the first unknown member as "section.key", when `section` holds a
+  // member that is not in `known`: a misspelt setting must not fall back to its default unseen.
+  static bool OnlyKnownKeys(const nlohmann::json& section, std::string_view sectionName,
+                            std::initializer_list<const char*> known, std::string& error);
 
   const std::filesystem::path& file() const { return file_; }
   bool exists() const { return exists_; }

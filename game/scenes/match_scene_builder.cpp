@@ -64,9 +64,7 @@ struct Palette {
   MaterialRef ring = MakeMaterial("Ring", {1.0f, 1.0f, 1.0f, 0.55f}, 0.4f);
   MaterialRef skin = MakeMaterial("Skin", {0.96f, 0.78f, 0.62f, 1});
   MaterialRef playerShirt = MakeMaterial("PlayerShirt", {0.95f, 0.3f, 0.3f, 1});
-  MaterialRef opponentShirt = MakeMaterial("OpponentShirt", {0.25f, 0.45f, 0.9f, 1});
   MaterialRef shorts = MakeMaterial("Shorts", {0.95f, 0.95f, 0.97f, 1});
-  MaterialRef hair = MakeMaterial("Hair", {0.25f, 0.16f, 0.1f, 1});
   MaterialRef racket = MakeMaterial("Racket", {0.2f, 0.2f, 0.25f, 1});
   MaterialRef target = MakeMaterial("Target", {0.95f, 0.85f, 0.2f, 1}, 0.3f);
   MaterialRef shard = MakeMaterial("Shard", {0.95f, 0.75f, 0.2f, 1});

@@ -13,17 +13,6 @@ constexpr const char* kIdForm = "36 characters: hexadecimal digits in groups of 
 
 bool IsHex(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
 
-bool OnlyKnownKeys(const nlohmann::json& section, const std::string& sectionName,
-                   std::initializer_list<const char*> known, std::string& error) {
-  for (const auto& [key, value] : section.items()) {
-    if (std::none_of(known.begin(), known.end(), [&](const char* k) { return key == k; })) {
-      error = "unknown setting " + sectionName + "." + key;
-      return false;
-    }
-  }
-  return true;
-}
-
 // A list of ad unit ids: a string (one entry) or an array of strings.
 bool ReadIds(const nlohmann::json& section, const char* key, std::vector<std::string>& out, std::string& error) {
   auto it = section.find(key);
@@ -109,7 +98,7 @@ std::optional<AdsSettings> AdsSettings::Read(const platform::SettingsFile& file,
     return std::nullopt;
   };
   if (const nlohmann::json* ads = file.Section("ads")) {
-    if (!OnlyKnownKeys(*ads, "ads",
+    if (!platform::SettingsFile::OnlyKnownKeys(*ads, "ads",
                        {"applicationId", "bannerAdUnitIds", "rewardedAdUnitIds", "interstitialAdUnitIds"}, fault))
       return fail();
     if (auto it = ads->find("applicationId"); it != ads->end()) {
@@ -126,7 +115,7 @@ std::optional<AdsSettings> AdsSettings::Read(const platform::SettingsFile& file,
   }
   if (const nlohmann::json* net = file.Section("adNetwork")) {
     platform::AdNetworkConfig& c = settings.network;
-    if (!OnlyKnownKeys(*net, "adNetwork",
+    if (!platform::SettingsFile::OnlyKnownKeys(*net, "adNetwork",
                        {"loadLatencySeconds", "failureRate", "fillRate", "showSeconds", "videoSeconds", "seed", "log"},
                        fault))
       return fail();

@@ -25,17 +25,6 @@ bool ReadString(const nlohmann::json& section, const std::string& sectionName, c
   return true;
 }
 
-bool OnlyKnownKeys(const nlohmann::json& section, const std::string& sectionName,
-                   std::initializer_list<const char*> known, std::string& error) {
-  for (const auto& [key, value] : section.items()) {
-    if (std::none_of(known.begin(), known.end(), [&](const char* k) { return key == k; })) {
-      error = "unknown setting " + sectionName + "." + key;
-      return false;
-    }
-  }
-  return true;
-}
-
 }  // namespace
 
 AnalyticsSettings AnalyticsSettings::Defaults() {
@@ -85,14 +74,14 @@ std::optional<AnalyticsSettings> AnalyticsSettings::Read(const platform::Setting
   std::string fault;
   const std::string where = (file.file().empty() ? std::string("settings") : file.file().string()) + ": ";
   if (const nlohmann::json* analytics = file.Section("analytics")) {
-    if (!OnlyKnownKeys(*analytics, "analytics", {"applicationKey"}, fault) ||
+    if (!platform::SettingsFile::OnlyKnownKeys(*analytics, "analytics", {"applicationKey"}, fault) ||
         !ReadString(*analytics, "analytics", "applicationKey", settings.analyticsAppKey, fault)) {
       error = where + fault;
       return std::nullopt;
     }
   }
   if (const nlohmann::json* attribution = file.Section("attribution")) {
-    if (!OnlyKnownKeys(*attribution, "attribution", {"developerKey", "packageId"}, fault) ||
+    if (!platform::SettingsFile::OnlyKnownKeys(*attribution, "attribution", {"developerKey", "packageId"}, fault) ||
         !ReadString(*attribution, "attribution", "developerKey", settings.attributionDevKey, fault) ||
         !ReadString(*attribution, "attribution", "packageId", settings.packageId, fault)) {
       error = where + fault;
