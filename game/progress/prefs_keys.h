@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "services/analytics/analytics_manager.h"
+
 namespace game {
 
 struct PrefsKeys {
@@ -21,10 +23,10 @@ struct PrefsKeys {
   static constexpr std::string_view BonusMax = "Bonus max";
   static constexpr std::string_view Audio = "Audio";
   static constexpr std::string_view Haptic = "Haptic";
-  static constexpr std::string_view RVInitNum = "RVInitNum";
-  static constexpr std::string_view InterInitNum = "InterInitNum";
+  static constexpr std::string_view RVInitNum = services::AnalyticsManager::kRVInitNumKey;
+  static constexpr std::string_view InterInitNum = services::AnalyticsManager::kInterInitNumKey;
   // Strings.
-  static constexpr std::string_view DayNum = "DayNum";
+  static constexpr std::string_view DayNum = services::AnalyticsManager::kDayNumKey;
   static constexpr std::string_view KEY_REMOTE_ROOT = "KEY_REMOTE_ROOT";
 
   // "Unlocked" + n: character n was bought (no separator: "Unlocked4").

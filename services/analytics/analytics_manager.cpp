@@ -112,7 +112,7 @@ int AnalyticsManager::DayNum() {
   return dayNumber;
 }
 
-bool AnalyticsManager::DailyTest(const char* key, bool& result) {
+bool AnalyticsManager::DailyTest(std::string_view key, bool& result) {
   const int today = DayNum();
   engine::PlayerPrefs* prefs = Prefs();
   if (prefs && prefs->HasKey(key) && prefs->GetInt(key) == today) {

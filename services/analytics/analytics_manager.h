@@ -64,13 +64,15 @@ class AnalyticsManager {
   // Every event this manager has sent since it was created.
   uint64_t eventsSent() const { return eventsSent_; }
 
-  static constexpr const char* kDayNumKey = "DayNum";
-  static constexpr const char* kRVInitNumKey = "RVInitNum";
-  static constexpr const char* kInterInitNumKey = "InterInitNum";
+  // The store keys of the day bookkeeping; the game's key table re-exports them, so that each
+  // key is spelled once.
+  static constexpr std::string_view kDayNumKey = "DayNum";
+  static constexpr std::string_view kRVInitNumKey = "RVInitNum";
+  static constexpr std::string_view kInterInitNumKey = "InterInitNum";
 
  private:
   engine::PlayerPrefs* Prefs() const;
-  bool DailyTest(const char* key, bool& result);
+  bool DailyTest(std::string_view key, bool& result);
   void Send(std::string_view eventId, std::string_view label);
 
   AnalyticsSettings settings_;
