@@ -389,7 +389,7 @@ void MatchSceneBuilder::Build(engine::Scene& scene, bool bonus) const {
   auto* reach = opponentGo->AddComponent<engine::BoxCollider>(v.opponentReachBox, true);
   reach->center = {0.0f, v.opponentReachBox.y / 2.0f, 0.0f};
   if (bonus) {
-    GameObject* board = kit.Shape("Target", PrimitiveShape::Cylinder, p.target, {0.0f, 2.6f, -0.2f},
+    GameObject* board = kit.Shape("Target", PrimitiveShape::Cylinder, p.target, {0.0f, 2.3f, -0.2f},
                                   {0.9f, 0.08f, 0.9f}, opponentGo);
     board->transform().SetLocalRotation(engine::Euler(90.0f, 0.0f, 0.0f));
     auto* t = board->AddComponent<Target>();
@@ -474,7 +474,10 @@ void MatchSceneBuilder::Build(engine::Scene& scene, bool bonus) const {
   }
 
   GameObject* scoreTexts = kit.UiObject("Score", canvas, {0.5f, 0.5f}, {0, 0}, {1080, 1920});
-  player->scoreTexts = scoreTexts;
+  if (bonus)
+    scoreTexts->SetActive(false);  // the bonus round counts diamonds, not points
+  else
+    player->scoreTexts = scoreTexts;
   kit.UiText("You", scoreTexts, "YOU", {0.2f, 0.93f}, {0, 40}, 40, white);
   kit.UiText("Them", scoreTexts, "CPU", {0.8f, 0.93f}, {0, 40}, 40, white);
   gm->playerPointsLabel = kit.UiText("Player points", scoreTexts, "0", {0.2f, 0.93f}, {0, -30}, 96, white);
