@@ -303,10 +303,14 @@ void ClipPlayer::Evaluate3d(const Animator& a, double gameTime, uint64_t key) {
     // The dance controller may sit on an empty child of the dancer: the dancer moves.
     const GameObject* target = &go;
     if (!go.GetComponent<engine::MeshRenderer>() && go.transform().parent()) target = &go.transform().parent()->gameObject();
-    const int type = std::clamp(a.GetInteger("Type"), 1, 7);
+    const int type = std::clamp(a.GetInteger("Type"), 0, 7);
     const float t = clock;
     glm::mat4 body(1.0f), arm(1.0f);
     switch (type) {
+      case 0:  // no dance chosen: the loser's sulk, head down and swaying, racket hanging
+        body = RotateX(12.0f + 3.0f * std::sin(t * 1.5f)) * RotateZ(5.0f * std::sin(t * 1.2f));
+        arm = RotateX(-15.0f);
+        break;
       case 1:  // hops with the racket waving overhead
         body = Translate({0.0f, std::abs(std::sin(t * 6.0f)) * 0.35f, 0.0f});
         arm = RotateX(165.0f) * RotateZ(25.0f * std::sin(t * 6.0f));
@@ -368,6 +372,14 @@ void ClipPlayer::Evaluate3d(const Animator& a, double gameTime, uint64_t key) {
     }
     Pose& p = PoseFor(go);
     p.local = p.local * m;
+    return;
+  }
+  if (clip == "eyes") {
+    // A blink every few seconds, each pair of eyes at its own moment.
+    if (std::fmod(clock + phase * 3.0f, 3.4f) < 0.12f) {
+      Pose& p = PoseFor(go);
+      p.local = p.local * glm::scale(glm::mat4(1.0f), glm::vec3(1.0f, 0.15f, 1.0f));
+    }
     return;
   }
   if (clip == "ring") {

@@ -8,11 +8,12 @@
 //              "transition"), "pulse" (grows and flashes on any trigger), "fadeout" (gone after
 //              "Fade"), "title" (pops in when the scene starts; bounces while "Won")
 //   3D         "character" (run cycle while "Moving", swing on "Hit right", serve on "Serve" and
-//              "Power serve"), "dance" (dance "Type" 1 to 7, moving the parent when the animator
-//              sits on an empty child), "crowd" ("Cheer" and "Sad", blended by "CheeringType" and
-//              "SadType", idle variant "Type"), "ring" (pulses unless "Paused"), "ball" (pops on
-//              "Grow"), "zoom" (narrows the camera after "zoom"), and "popup", "flash", "hide" as
-//              above (a 3D "flash" pulses instead of hiding)
+//              "Power serve"), "dance" (dance "Type" 1 to 7, a sulk for 0; it moves the parent
+//              when the animator sits on an empty child), "crowd" ("Cheer" and "Sad", blended by
+//              "CheeringType" and "SadType", idle variant "Type"), "eyes" (blink), "ring" (pulses
+//              unless "Paused"), "ball" (pops on "Grow"), "zoom" (narrows the camera after
+//              "zoom"), and "popup", "flash", "hide" as above (a 3D "flash" pulses instead of
+//              hiding)
 //
 // Interface clips run on the unscaled clock, so pop-ins stay brisk in slow motion and the pause
 // panel still animates at time scale 0; 3D clips run on game time times the animator's speed, so

@@ -24,15 +24,15 @@ struct MeshData {
 class MeshBuilder {
  public:
   static MeshData Box();
-  static MeshData Sphere(int segments = 28, int rings = 18);
-  static MeshData Cylinder(int segments = 28);
+  static MeshData Sphere(int segments = 22, int rings = 14);
+  static MeshData Cylinder(int segments = 22);
   // A capsule whose round ends stay round once scaled: `capHeight` is the height of each end in
   // unit space (half the width divided by the height, at most 0.5).
-  static MeshData Capsule(float capHeight, int segments = 24, int capRings = 8);
+  static MeshData Capsule(float capHeight, int segments = 18, int capRings = 6);
   static MeshData Plane();
   static MeshData Quad();
-  static MeshData Cone(int segments = 28);
-  static MeshData Torus(int segments = 40, int sides = 12);
+  static MeshData Cone(int segments = 22);
+  static MeshData Torus(int segments = 36, int sides = 10);
 };
 
 }  // namespace app::window

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include <glm/gtc/matrix_access.hpp>
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "app/window/clip_player.h"
@@ -18,9 +19,10 @@ namespace {
 constexpr int kShadowMapSize = 2048;
 // Half the width of the ground the shadow map covers, in metres.
 constexpr float kShadowHalfSize = 21.0f;
-// The sun: from behind the far end, high and a little to the left of the view, so that shadows
-// fall toward the viewer and to the right of the screen.
-const glm::vec3 kToLight = glm::normalize(glm::vec3(0.35f, 1.0f, -0.45f));
+// The sun, in the frame of the camera a scene starts with: high, behind the camera and to the left
+// of the screen, so that what the camera sees is lit and shadows fall away from it and to the
+// right. It stays put while the camera moves, so shadows do not swing with the view.
+constexpr float kSunBehind = 0.45f, kSunLeft = 0.4f, kSunUp = 1.0f;
 const glm::vec3 kSunColour(0.58f, 0.56f, 0.52f);
 
 const char* kLitVertex = R"(#version 330 core
@@ -151,6 +153,18 @@ struct ParticleVertex {
   float kind;
 };
 
+// Whether a sphere may be seen through a view-projection (tested against its six clip planes).
+bool MayBeSeen(const glm::mat4& m, const glm::vec3& centre, float radius) {
+  const glm::vec4 rows[4] = {glm::row(m, 0), glm::row(m, 1), glm::row(m, 2), glm::row(m, 3)};
+  const glm::vec4 planes[6] = {rows[3] + rows[0], rows[3] - rows[0], rows[3] + rows[1],
+                               rows[3] - rows[1], rows[3] + rows[2], rows[3] - rows[2]};
+  for (const glm::vec4& p : planes) {
+    const float length = glm::length(glm::vec3(p));
+    if (glm::dot(glm::vec3(p), centre) + p.w < -radius * length) return false;
+  }
+  return true;
+}
+
 glm::mat4 LocalMatrix(const engine::Transform& t) {
   return glm::translate(glm::mat4(1.0f), t.localPosition()) * glm::mat4_cast(t.localRotation()) *
          glm::scale(glm::mat4(1.0f), t.localScale());
@@ -222,10 +236,11 @@ const SceneView::World& SceneView::WorldOf(const engine::GameObject& object, con
   return worlds_.emplace(&object, w).first->second;
 }
 
-void SceneView::Collect(engine::Engine& eng, const ClipPlayer& clips, const glm::vec3& eye) {
+void SceneView::Collect(engine::Engine& eng, const ClipPlayer& clips, const glm::vec3& eye, const glm::mat4& lightViewProj) {
   worlds_.clear();
   solid_.clear();
   seeThrough_.clear();
+  casters_.clear();
   for (engine::MeshRenderer* r : eng.scene().FindObjectsOfType<engine::MeshRenderer>()) {
     if (!r->enabled()) continue;
     const World& w = WorldOf(r->gameObject(), clips);
@@ -258,10 +273,13 @@ void SceneView::Collect(engine::Engine& eng, const ClipPlayer& clips, const glm:
     item.emission = !slots.empty() && slots[0] ? slots[0]->emission : 0.0f;
     bool opaque = true;
     for (int b = 0; b < item.bandCount; ++b) opaque = opaque && item.colors[b].a >= 0.99f;
-    item.distance = glm::distance(eye, glm::vec3(item.model[3]));
+    const glm::vec3 centre(item.model[3]);
+    item.distance = glm::distance(eye, centre);
     item.extent = 0.5f * glm::length(glm::vec3(glm::length(glm::vec3(item.model[0])), glm::length(glm::vec3(item.model[1])),
                                                glm::length(glm::vec3(item.model[2]))));
-    (opaque ? solid_ : seeThrough_).push_back(item);
+    // What lies outside the view is not drawn, but may still throw a shadow into it.
+    if (opaque && item.castShadows && MayBeSeen(lightViewProj, centre, item.extent)) casters_.push_back(item);
+    if (MayBeSeen(viewProj_, centre, item.extent)) (opaque ? solid_ : seeThrough_).push_back(item);
   }
   // Solid near to far, large ones (the ground, the court) last, so that the depth test rejects
   // the most hidden surface before it is shaded; see-through far to near, as blending needs.
@@ -298,8 +316,7 @@ void SceneView::DrawShadowMap(const glm::mat4& lightViewProj) {
   glPolygonOffset(2.0f, 4.0f);
   depth_.Use();
   depth_.Set("uLightViewProj", lightViewProj);
-  for (const Item& item : solid_) {
-    if (!item.castShadows) continue;
+  for (const Item& item : casters_) {
     depth_.Set("uModel", item.model);
     item.mesh->Draw();
   }
@@ -396,8 +413,18 @@ void SceneView::Draw(engine::Engine& eng, const ClipPlayer& clips, const Particl
   const glm::vec3 eye = camera->transform().position();
   const glm::vec3 forward = camera->transform().forward();
 
-  Collect(eng, clips, eye);
-  const glm::mat4 lightViewProj = LightMatrix(eye, forward, kToLight, kShadowMapSize);
+  const engine::LifeHandle cameraHandle = camera->lifeHandle();
+  if (cameraHandle.slot != sunCamera_.slot || cameraHandle.generation != sunCamera_.generation) {
+    sunCamera_ = cameraHandle;
+    glm::vec3 back(-forward.x, 0.0f, -forward.z);
+    back = glm::length(back) > 1e-3f ? glm::normalize(back) : glm::vec3(0.0f, 0.0f, 1.0f);
+    // The screen's left, on the ground: the camera's right axis points to the screen's right.
+    glm::vec3 left = -camera->transform().right();
+    left = glm::normalize(glm::vec3(left.x, 0.0f, left.z) + glm::vec3(1e-6f));
+    toLight_ = glm::normalize(back * kSunBehind + left * kSunLeft + glm::vec3(0.0f, kSunUp, 0.0f));
+  }
+  const glm::mat4 lightViewProj = LightMatrix(eye, forward, toLight_, kShadowMapSize);
+  Collect(eng, clips, eye, lightViewProj);
 
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LESS);
@@ -416,7 +443,7 @@ void SceneView::Draw(engine::Engine& eng, const ClipPlayer& clips, const Particl
   lit_.Set("uViewProj", viewProj_);
   lit_.Set("uLightViewProj", lightViewProj);
   lit_.Set("uEye", eye);
-  lit_.Set("uToLight", kToLight);
+  lit_.Set("uToLight", toLight_);
   lit_.Set("uSun", kSunColour);
   lit_.Set("uAmbient", glm::vec3(rs.ambient));
   lit_.Set("uShadowTexel", 1.0f / static_cast<float>(kShadowMapSize));

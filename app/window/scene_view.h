@@ -17,6 +17,7 @@
 
 #include "app/window/gl_program.h"
 #include "app/window/primitive_meshes.h"
+#include "engine/scene/object_table.h"
 
 namespace engine {
 class Camera;
@@ -65,7 +66,7 @@ class SceneView {
   };
 
   const World& WorldOf(const engine::GameObject& object, const ClipPlayer& clips);
-  void Collect(engine::Engine& engine, const ClipPlayer& clips, const glm::vec3& eye);
+  void Collect(engine::Engine& engine, const ClipPlayer& clips, const glm::vec3& eye, const glm::mat4& lightViewProj);
   void DrawShadowMap(const glm::mat4& lightViewProj);
   void DrawItems(const std::vector<Item>& items);
   void DrawParticles(const ParticleField& particles, const glm::mat4& view);
@@ -76,8 +77,10 @@ class SceneView {
   GLuint shadowFbo_ = 0, shadowMap_ = 0;
   GLuint particleVao_ = 0, particleVbo_ = 0;
   std::unordered_map<const engine::GameObject*, World> worlds_;
-  std::vector<Item> solid_, seeThrough_;
+  std::vector<Item> solid_, seeThrough_, casters_;  // in view; casting shadows into the map
   glm::mat4 viewProj_{1.0f};
+  engine::LifeHandle sunCamera_{};   // the camera the sun was placed for
+  glm::vec3 toLight_{0.0f, 1.0f, 0.0f};
   int itemsDrawn_ = 0;
 };
 

@@ -87,9 +87,9 @@ void DanceSceneBuilder::Build(engine::Scene& scene) const {
   dance->player = kit.AddAnimator(kit.Empty("Dance", me.root), "dance");
   dance->opponent = kit.AddAnimator(kit.Empty("Dance", them.root), "dance");
   dance->winAudio = kit.Empty("Win jingle", controller)->AddComponent<engine::AudioSource>();
-  dance->winAudio->clip = "win";
+  dance->winAudio->clip = "win jingle";
   dance->loseAudio = kit.Empty("Lose jingle", controller)->AddComponent<engine::AudioSource>();
-  dance->loseAudio->clip = "lose";
+  dance->loseAudio->clip = "lose jingle";
 
   // --- the bracket characters, off stage, each filmed into its picture ---
   GameObject* studio = kit.Empty("Bracket studio", nullptr, {0.0f, 0.0f, 40.0f});

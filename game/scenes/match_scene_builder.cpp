@@ -68,7 +68,6 @@ struct Palette {
   MaterialRef racket = MakeMaterial("Racket", {0.2f, 0.2f, 0.25f, 1});
   MaterialRef target = MakeMaterial("Target", {0.95f, 0.85f, 0.2f, 1}, 0.3f);
   MaterialRef shard = MakeMaterial("Shard", {0.95f, 0.75f, 0.2f, 1});
-  MaterialRef hitFlash = MakeMaterial("HitFlash", {1.0f, 1.0f, 0.8f, 0.8f}, 1.0f);
 };
 
 // lifetime 0: kept until removed by its owner; driftUp > 0: rises at that speed meanwhile.
@@ -278,7 +277,7 @@ void MatchSceneBuilder::Build(engine::Scene& scene, bool bonus) const {
               {v.courtHalfWidth * 2.0f, 0.01f, lw});
   }
   kit.Shape("Centre line", PrimitiveShape::Box, p.lines, {0.0f, 0.012f, 0.0f}, {lw, 0.01f, Ball::kOutLineZ * 2.0f});
-  kit.Shape("Net", PrimitiveShape::Box, p.net, {0.0f, v.netHeight / 2.0f, 0.0f},
+  kit.Shape("Net", PrimitiveShape::Box, MakeMaterial("Net mesh", {0.12f, 0.12f, 0.14f, 0.55f}), {0.0f, v.netHeight / 2.0f, 0.0f},
             {v.courtHalfWidth * 2.0f + 1.0f, v.netHeight, 0.03f});
   kit.Shape("Net tape", PrimitiveShape::Box, p.netTape, {0.0f, v.netHeight, 0.0f},
             {v.courtHalfWidth * 2.0f + 1.0f, 0.06f, 0.05f});
@@ -365,7 +364,7 @@ void MatchSceneBuilder::Build(engine::Scene& scene, bool bonus) const {
   GameObject* fireSound = kit.Empty("Fire sound", playerGo);
   player->fireBallAudio = fireSound->AddComponent<engine::AudioSource>();
   player->fireBallAudio->clip = "fireball";
-  GameObject* flash = kit.Shape("Hit effect", PrimitiveShape::Sphere, p.hitFlash, Vec3(0.0f), Vec3(0.5f));
+  GameObject* flash = kit.Empty("Hit effect");
   flash->AddComponent<engine::ParticleSystem>()->kind = "flash";
   player->hitEffect = flash;
 
@@ -478,10 +477,10 @@ void MatchSceneBuilder::Build(engine::Scene& scene, bool bonus) const {
     scoreTexts->SetActive(false);  // the bonus round counts diamonds, not points
   else
     player->scoreTexts = scoreTexts;
-  kit.UiText("You", scoreTexts, "YOU", {0.2f, 0.93f}, {0, 40}, 40, white);
-  kit.UiText("Them", scoreTexts, "CPU", {0.8f, 0.93f}, {0, 40}, 40, white);
-  gm->playerPointsLabel = kit.UiText("Player points", scoreTexts, "0", {0.2f, 0.93f}, {0, -30}, 96, white);
-  gm->opponentPointsLabel = kit.UiText("Opponent points", scoreTexts, "0", {0.8f, 0.93f}, {0, -30}, 96, white);
+  kit.UiText("You", scoreTexts, "YOU", {0.32f, 0.93f}, {0, 40}, 40, white);
+  kit.UiText("Them", scoreTexts, "CPU", {0.68f, 0.93f}, {0, 40}, 40, white);
+  gm->playerPointsLabel = kit.UiText("Player points", scoreTexts, "0", {0.32f, 0.93f}, {0, -30}, 96, white);
+  gm->opponentPointsLabel = kit.UiText("Opponent points", scoreTexts, "0", {0.68f, 0.93f}, {0, -30}, 96, white);
   gm->playerPointsAnim = kit.AddAnimator(&gm->playerPointsLabel->gameObject(), "pulse");
   gm->opponentPointsAnim = kit.AddAnimator(&gm->opponentPointsLabel->gameObject(), "pulse");
 
