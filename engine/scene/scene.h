@@ -74,7 +74,6 @@ class Scene {
   void CompactLists();
   void AwakeNow(Component* c);
 
-  template <class T>
   static bool Visible(const Component* c, bool includeInactive) {
     return !c->destroyed_ && (includeInactive || c->gameObject().activeInHierarchy());
   }
@@ -104,11 +103,11 @@ T* Scene::FindObjectOfType(bool includeInactive) const {
     auto it = byType_.find(std::type_index(typeid(T)));
     if (it == byType_.end()) return nullptr;
     for (Component* c : it->second)
-      if (Visible<T>(c, includeInactive)) return static_cast<T*>(c);
+      if (Visible(c, includeInactive)) return static_cast<T*>(c);
     return nullptr;
   } else {
     for (Component* c : all_)
-      if (auto* t = dynamic_cast<T*>(c); t && Visible<T>(c, includeInactive)) return t;
+      if (auto* t = dynamic_cast<T*>(c); t && Visible(c, includeInactive)) return t;
     return nullptr;
   }
 }
@@ -120,10 +119,10 @@ std::vector<T*> Scene::FindObjectsOfType(bool includeInactive) const {
     auto it = byType_.find(std::type_index(typeid(T)));
     if (it == byType_.end()) return out;
     for (Component* c : it->second)
-      if (Visible<T>(c, includeInactive)) out.push_back(static_cast<T*>(c));
+      if (Visible(c, includeInactive)) out.push_back(static_cast<T*>(c));
   } else {
     for (Component* c : all_)
-      if (auto* t = dynamic_cast<T*>(c); t && Visible<T>(c, includeInactive)) out.push_back(t);
+      if (auto* t = dynamic_cast<T*>(c); t && Visible(c, includeInactive)) out.push_back(t);
   }
   return out;
 }
