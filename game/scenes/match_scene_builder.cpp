@@ -251,6 +251,13 @@ void Trail(SceneKit& kit, const MatchSceneValues& v) {
   }
 }
 
+// A sound source of its own object under parent, playing the named clip.
+engine::AudioSource* Sound(SceneKit& kit, const std::string& name, GameObject* parent, const std::string& clip) {
+  auto* a = kit.Empty(name, parent)->AddComponent<engine::AudioSource>();
+  a->clip = clip;
+  return a;
+}
+
 }  // namespace
 
 void MatchSceneBuilder::Build(engine::Scene& scene, bool bonus) const {
@@ -357,13 +364,9 @@ void MatchSceneBuilder::Build(engine::Scene& scene, bool bonus) const {
   GameObject* ring = kit.Shape("Range circle", PrimitiveShape::Torus, p.ring, {0.0f, 0.02f, 0.0f},
                                {v.ballRange * 2.0f, 0.03f, v.ballRange * 2.0f}, playerGo);
   player->rangeCircle = kit.AddAnimator(ring, "popup");
-  GameObject* hitSound = kit.Empty("Hit sound", playerGo);
-  player->hitAudio = hitSound->AddComponent<engine::AudioSource>();
-  player->hitAudio->clip = "hit";
-  player->randomPitch = hitSound->AddComponent<RandomPitch>();
-  GameObject* fireSound = kit.Empty("Fire sound", playerGo);
-  player->fireBallAudio = fireSound->AddComponent<engine::AudioSource>();
-  player->fireBallAudio->clip = "fireball";
+  player->hitAudio = Sound(kit, "Hit sound", playerGo, "hit");
+  player->randomPitch = player->hitAudio->gameObject().AddComponent<RandomPitch>();
+  player->fireBallAudio = Sound(kit, "Fire sound", playerGo, "fireball");
   GameObject* flash = kit.Empty("Hit effect");
   flash->AddComponent<engine::ParticleSystem>()->kind = "flash";
   player->hitEffect = flash;
@@ -381,10 +384,8 @@ void MatchSceneBuilder::Build(engine::Scene& scene, bool bonus) const {
   opponent->arrow = kit.AddAnimator(kit.Empty("Arrow", opponentGo, {0.0f, 2.3f, 0.0f}), "flash");
   opponent->player = playerGo;
   opponent->servePoint = kit.Empty("Serve point", nullptr, v.opponentStart + v.servePointOffset);
-  GameObject* oppSound = kit.Empty("Hit sound", opponentGo);
-  opponent->hitAudio = oppSound->AddComponent<engine::AudioSource>();
-  opponent->hitAudio->clip = "hit";
-  opponent->randomPitch = oppSound->AddComponent<RandomPitch>();
+  opponent->hitAudio = Sound(kit, "Hit sound", opponentGo, "hit");
+  opponent->randomPitch = opponent->hitAudio->gameObject().AddComponent<RandomPitch>();
   auto* reach = opponentGo->AddComponent<engine::BoxCollider>(v.opponentReachBox, true);
   reach->center = {0.0f, v.opponentReachBox.y / 2.0f, 0.0f};
   if (bonus) {
@@ -429,14 +430,9 @@ void MatchSceneBuilder::Build(engine::Scene& scene, bool bonus) const {
     ps->kind = "confetti";
     gm->confetti.push_back(c);
   }
-  auto sound = [&](const std::string& name, const std::string& clip) {
-    auto* a = kit.Empty(name, gmObject)->AddComponent<engine::AudioSource>();
-    a->clip = clip;
-    return a;
-  };
-  gm->scorePointAudio = sound("Score sound", "score");
-  gm->losePointAudio = sound("Lose sound", "lose");
-  gm->matchPointAudio = sound("Match point sound", "matchpoint");
+  gm->scorePointAudio = Sound(kit, "Score sound", gmObject, "score");
+  gm->losePointAudio = Sound(kit, "Lose sound", gmObject, "lose");
+  gm->matchPointAudio = Sound(kit, "Match point sound", gmObject, "matchpoint");
 
   // --- interface ---
   const Color white{1, 1, 1, 1};
