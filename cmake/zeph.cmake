@@ -1,10 +1,15 @@
 # One library per subsystem folder: every .cpp under the given folders, globbed so that adding a
-# file needs no edit here.
+# file needs no edit here. FLAT takes only the folders' own files; their subfolders are libraries of
+# their own (each with a CMakeLists.txt, added by zeph_add_subfolders).
 function(zeph_library name)
-  cmake_parse_arguments(ARG "" "" "DIRS;DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "FLAT" "" "DIRS;DEPS" ${ARGN})
   set(srcs)
   foreach(dir ${ARG_DIRS})
-    file(GLOB_RECURSE found CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*.cpp)
+    if(ARG_FLAT)
+      file(GLOB found CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*.cpp)
+    else()
+      file(GLOB_RECURSE found CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*.cpp)
+    endif()
     list(APPEND srcs ${found})
   endforeach()
   if(srcs)
@@ -14,4 +19,14 @@ function(zeph_library name)
     add_library(${name} INTERFACE)
     target_link_libraries(${name} INTERFACE ${ARG_DEPS})
   endif()
+endfunction()
+
+# Adds every immediate subfolder of `dir` that has a CMakeLists.txt.
+function(zeph_add_subfolders dir)
+  file(GLOB children LIST_DIRECTORIES true ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*)
+  foreach(child ${children})
+    if(IS_DIRECTORY ${child} AND EXISTS ${child}/CMakeLists.txt)
+      add_subdirectory(${child})
+    endif()
+  endforeach()
 endfunction()
