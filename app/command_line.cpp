@@ -7,6 +7,7 @@
 
 #include "app/data_folder.h"
 #include "app/headless_runner.h"
+#include "app/update_command.h"
 #include "app/window/play_options.h"
 
 namespace app {
@@ -33,12 +34,22 @@ int RunCommandLine(int argc, char** argv, const WindowRunner& runWindow) {
   simCmd->add_option("--matches", sim.matches, "Matches to play")->capture_default_str()->check(CLI::Range(1, 1000000));
   simCmd->add_option("--skill", sim.skill, "Skill of the autoplay bot, 0 to 1")->capture_default_str()->check(CLI::Range(0.0, 1.0));
   simCmd->add_flag("--json", sim.json, "Print one JSON object instead of the readable summary");
+  simCmd->add_option("--remote", sim.remote, "Host base address of both resource nodes (default: offline)");
+  simCmd->add_option("--remote-node", sim.remoteNode, "Answer to the node choice: internal or oversea")
+      ->check(CLI::IsMember({"internal", "oversea"}));
+  simCmd->add_flag("--offline", sim.offline, "Start without network, with the stored and packaged content");
+  simCmd->add_flag("--direct", sim.direct, "Start straight in the match scene, without the start-up");
 
   window::WindowOptions play;
   auto* playCmd = cli.add_subcommand("play", "Play in a window");
   window::AddPlayOptions(*playCmd, play);
 
+  UpdateOptions update;
+  auto* updateCmd = cli.add_subcommand("update", "Run the resource update headless against a remote root");
+  AddUpdateOptions(*updateCmd, update);
+
   CLI11_PARSE(cli, argc, argv);
+  if (updateCmd->parsed()) return RunUpdate(update, std::cout, std::cerr);
 
   const bool wantWindow = playCmd->parsed() || (!simCmd->parsed() && HaveDisplay());
   if (wantWindow) {

@@ -7,8 +7,10 @@
 #include <filesystem>
 #include <iostream>
 #include <system_error>
+#include <thread>
 
 #include "app/autoplay_bot.h"
+#include "app/boot_start.h"
 #include "app/game_setup.h"
 #include "app/sim_summary.h"
 #include "engine/core/console.h"
@@ -18,6 +20,8 @@
 #include "game/progress/character_roster.h"
 #include "game/progress/prefs_keys.h"
 #include "game/scenes/scene_names.h"
+#include "platform/io/network_reachability.h"
+#include "platform/main_thread_queue.h"
 #include "services/ads/ads_manager.h"
 #include "services/analytics/analytics_manager.h"
 
@@ -44,6 +48,51 @@ class ScratchDir {
  private:
   std::filesystem::path path_;
 };
+
+// Start-up frames after which the sim gives up (a stuck download, a page waiting for a press).
+constexpr uint64_t kMaxStartupFrames = 60 * 600;
+
+// Runs frames of the boot scene until the module has entered the match scene (its first frame is
+// the next one). False, logged, when the start-up stopped or the options are unusable.
+bool RunStartup(engine::Engine& eng, const SimOptions& options, BootStart& boot, StartupSummary& startup) {
+  BootOptions bo;
+  bo.remote = options.remote;
+  bo.remoteNode = options.remoteNode;
+  bo.offline = options.offline;
+  bo.offlineUnlessRemote = true;
+  bo.headless = true;
+  bo.alignSceneLoadFrames = 6;
+  if (std::string error; !boot.Prepare(eng, bo, error)) {
+    engine::Console::Error("zeph sim: " + error);
+    return false;
+  }
+  while (!boot.finished()) {
+    if (eng.time().frameCount() >= kMaxStartupFrames) {
+      engine::Console::Error("zeph sim: the start-up did not end within " + std::to_string(kMaxStartupFrames) +
+                             " frames");
+      return false;
+    }
+    boot.Pump(kFrame);
+    eng.RunFrame(kFrame);
+    // Downloads finish on their own clock: give them a moment rather than spinning frames.
+    if (!boot.finished() && platform::CurrentReachability() != platform::NetworkReachability::NotReachable &&
+        platform::MainThreadQueue::Main().pending() == 0)
+      std::this_thread::sleep_for(std::chrono::microseconds(200));
+  }
+  const framework::StartupReport& r = boot.report();
+  startup.present = true;
+  startup.entered = r.entered;
+  startup.node = r.node;
+  startup.downloaded = r.downloaded;
+  startup.refused = r.refused;
+  startup.seconds = boot.seconds();
+  if (!r.entered) {
+    engine::Console::Error("zeph sim: the start-up stopped: " + (r.tip.empty() ? std::string("see the log") : r.tip));
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 int RunHeadless(const SimOptions& options, std::ostream& out) {
@@ -65,12 +114,23 @@ int RunHeadless(const SimOptions& options, std::ostream& out) {
     engine::Console::SetQuiet(false);
     return 2;
   }
-  AutoplayBot bot(options.skill, options.seed);
-  eng.LoadSceneNow(game::SceneNames::Game);
-
   SimSummary summary;
   summary.seed = options.seed;
   summary.skill = options.skill;
+  BootStart boot;
+  if (options.direct) {
+    eng.LoadSceneNow(game::SceneNames::Game);
+  } else if (!RunStartup(eng, options, boot, summary.startup)) {
+    StopServices();
+    BootStart::ResetProcessState();
+    engine::Console::SetQuiet(false);
+    return 2;
+  }
+  // The match figures count from the first frame of the match scene.
+  const uint64_t startupFrames = eng.time().frameCount();
+  const double startupGameSeconds = eng.time().time();
+  AutoplayBot bot(options.skill, options.seed);
+
   const bool showProgress = options.progress && !options.json && isatty(STDERR_FILENO);
   const auto start = std::chrono::steady_clock::now();
   auto elapsed = [&] { return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(); };
@@ -145,14 +205,16 @@ int RunHeadless(const SimOptions& options, std::ostream& out) {
   summary.tournaments = eng.prefs().GetInt(game::PrefsKeys::Tournament);
   summary.charactersUnlocked = game::CharacterRoster::Unlocked(eng.assets(), eng.prefs());
   summary.player = eng.prefs().GetInt(game::PrefsKeys::Player);
-  summary.frames = eng.time().frameCount();
-  summary.gameSeconds = eng.time().time();
+  summary.frames = eng.time().frameCount() - startupFrames;
+  summary.gameSeconds = eng.time().time() - startupGameSeconds;
   summary.wallSeconds = elapsed();
   if (options.json)
     summary.WriteJson(out);
   else
     summary.WriteText(out);
+  boot.Quit();
   StopServices();
+  BootStart::ResetProcessState();
   engine::Console::SetQuiet(false);
   return exitCode;
 }

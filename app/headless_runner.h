@@ -16,6 +16,12 @@ struct SimOptions {
   double skill = 0.7;
   bool json = false;
   bool progress = true;  // a progress line on stderr when it is a terminal
+  // The start-up: through the boot scene (offline unless a remote is named), or straight into the
+  // match scene (`direct`, the baseline of the start-up measurement).
+  std::string remote;      // --remote BASE: both host bases
+  std::string remoteNode;  // --remote-node internal|oversea
+  bool offline = false;
+  bool direct = false;
 };
 
 // Plays the matches and writes the summary; returns the process exit code.

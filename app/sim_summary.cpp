@@ -68,6 +68,14 @@ void SimSummary::WriteText(std::ostream& out) const {
   out << "Tournaments won " << tournaments << " · bonus rounds " << bonusRounds << " (+" << bonusDiamonds
       << " diamonds) · characters bought " << charactersUnlocked << " · playing character " << player << "\n";
   if (stoppedEarly) out << "Stopped at the frame limit before all matches were played\n";
+  if (startup.present) {
+    out << "Start-up: " << (startup.entered ? "entered" : "not entered") << " in " << std::setprecision(3)
+        << startup.seconds << " s · node " << (startup.node.empty() ? "none (offline)" : startup.node)
+        << " · downloaded " << startup.downloaded.size();
+    for (const auto& name : startup.downloaded) out << " " << name;
+    out << "\n";
+    for (const auto& [name, reason] : startup.refused) out << "  refused " << name << ": " << reason << "\n";
+  }
 }
 
 void SimSummary::WriteJson(std::ostream& out) const {
@@ -103,6 +111,15 @@ void SimSummary::WriteJson(std::ostream& out) const {
   j["game_seconds"] = gameSeconds;
   j["wall_seconds"] = wallSeconds;
   if (stoppedEarly) j["stopped_early"] = true;
+  if (startup.present) {
+    nlohmann::ordered_json refused = nlohmann::ordered_json::array();
+    for (const auto& [name, reason] : startup.refused) refused.push_back({{"file", name}, {"reason", reason}});
+    j["startup"] = {{"entered", startup.entered},
+                    {"node", startup.node},
+                    {"downloaded", startup.downloaded},
+                    {"refused", refused},
+                    {"seconds", startup.seconds}};
+  }
   out << j.dump() << "\n";
 }
 

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "game/match/match_log.h"
@@ -17,6 +18,16 @@ struct MatchResult {
   int diamonds = 0;  // stored balance after the match
   int tournament = 1;  // the tournament it was played in, as shown to the player ("Tournament #1")
   int round = 0;       // 0 quarter-final, 1 semi-final, 2 final
+};
+
+// How the run started (through the boot scene; absent for a direct start).
+struct StartupSummary {
+  bool present = false;
+  bool entered = false;
+  std::string node;
+  std::vector<std::string> downloaded;
+  std::vector<std::pair<std::string, std::string>> refused;  // file name, reason
+  double seconds = 0.0;
 };
 
 struct SimSummary {
@@ -37,6 +48,7 @@ struct SimSummary {
   double gameSeconds = 0.0;
   double wallSeconds = 0.0;
   bool stoppedEarly = false;
+  StartupSummary startup;
 
   static std::string MatchLine(size_t index, const MatchResult& r);
   static std::string RoundName(int round);

@@ -23,6 +23,11 @@ inline void AddPlayOptions(CLI::App& play, WindowOptions& o) {
   play.add_flag("--stats", o.stats, "Print the frame time split into game logic and drawing at the end");
   play.add_flag("--mute", o.mute, "Open no sound device");
   play.add_flag("--ad-test-panel", o.adTestPanel, "Show the advert test panel");
+  play.add_option("--remote", o.remote, "Host base address of both resource nodes");
+  play.add_option("--remote-node", o.remoteNode, "Answer to the node choice: internal or oversea (default: press a button)")
+      ->check(CLI::IsMember({"internal", "oversea"}));
+  play.add_flag("--offline", o.offline, "Start without network, with the stored and packaged content");
+  play.add_flag("--direct", o.direct, "Start straight in the scene, without the start-up");
 }
 
 }  // namespace app::window

@@ -7,12 +7,14 @@
 #include <vector>
 
 #include "app/autoplay_bot.h"
+#include "app/boot_start.h"
 #include "app/game_setup.h"
 #include "app/window/audio_output.h"
 #include "app/window/frame_renderer.h"
 #include "app/window/frame_stats.h"
 #include "app/window/game_window.h"
 #include "app/window/input_bridge.h"
+#include "app/window/loading_page_view.h"
 #include "app/window/png_writer.h"
 #include "engine/core/console.h"
 #include "engine/scene/engine.h"
@@ -64,6 +66,26 @@ int RunWindow(const WindowOptions& options) {
     }
   }
 
+  // The game's own scenes start through the boot scene: loading page, node choice, version road,
+  // module; the module loads the match scene.
+  const bool boot = !options.setup && !options.direct && options.scene == "Game scene";
+  std::unique_ptr<BootStart> bootStart;
+  std::unique_ptr<LoadingPageView> pageView;
+  if (boot) {
+    bootStart = std::make_unique<BootStart>();
+    BootOptions bo;
+    bo.remote = options.remote;
+    bo.remoteNode = options.remoteNode;
+    bo.offline = options.offline;
+    // A person presses a node button; an unattended run answers for them.
+    bo.headless = unattended || !options.remoteNode.empty();
+    if (!bootStart->Prepare(eng, bo, error)) {
+      engine::Console::Error("zeph play: " + error);
+      return 2;
+    }
+    pageView = std::make_unique<LoadingPageView>();
+  }
+
   AudioOutput audio;
   if (!unattended && !options.mute) audio.Open();
   InputBridge input;
@@ -77,10 +99,12 @@ int RunWindow(const WindowOptions& options) {
   eng.SetDrawHook([&] {
     const auto t = Clock::now();
     renderer.Draw(eng, options.stats);
+    if (pageView)
+      if (const auto* page = bootStart->page()) pageView->Draw(*page, renderer.target());
     audio.Play(eng.audioEvents());
     drawSeconds = Since(t);
   });
-  if (!eng.LoadSceneNow(options.scene)) {
+  if (!boot && !eng.LoadSceneNow(options.scene)) {
     engine::Console::Error("zeph play: no scene named '" + options.scene + "'");
     return 1;
   }
@@ -93,7 +117,11 @@ int RunWindow(const WindowOptions& options) {
     const glm::ivec2 ws = window.windowSize(), ds = window.drawableSize();
     input.SetSizes(ws, ds);
     SDL_Event event;
-    while (SDL_PollEvent(&event)) input.Handle(event, eng, renderer.layout());
+    while (SDL_PollEvent(&event)) {
+      // While the loading page is up, presses on it are its own.
+      if (pageView && bootStart->page() && pageView->HandleEvent(event, ws, ds)) continue;
+      input.Handle(event, eng, renderer.layout());
+    }
     if (input.quitRequested()) break;
     eng.screen().SetSize(ds.x, ds.y);
 
@@ -109,6 +137,7 @@ int RunWindow(const WindowOptions& options) {
     if (bot) bot->Tick(eng);
     const double dt = unattended ? kFrame : std::min(Since(last), 0.25);
     PumpServices(dt);
+    if (bootStart) bootStart->Pump(dt);
 
     // Unattended runs step exactly 1/60 s a frame, however long drawing takes.
     last = Clock::now();
@@ -144,6 +173,12 @@ int RunWindow(const WindowOptions& options) {
   }
   if (options.stats) stats.Write(std::cout, eng.screen().width(), eng.screen().height());
   eng.SetDrawHook(nullptr);
+  if (bootStart) {
+    bootStart->Quit();
+    pageView.reset();
+    bootStart.reset();
+    BootStart::ResetProcessState();
+  }
   if (!options.setup) StopServices();
   return exitCode;
 }

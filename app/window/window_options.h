@@ -37,6 +37,13 @@ struct WindowOptions {
   // The advert test panel is shown over the game.
   bool adTestPanel = false;
 
+  // The start-up through the boot scene (loading page, node choice, version road) runs when the
+  // game's own scenes start in "Game scene" and `direct` is false.
+  std::string remote;      // --remote BASE: both host bases
+  std::string remoteNode;  // --remote-node internal|oversea: answers the node choice
+  bool offline = false;
+  bool direct = false;
+
   // Registers the scenes; empty: the game's own scenes. Tests pass a small scene of their own.
   std::function<void(engine::Engine&)> setup;
 };

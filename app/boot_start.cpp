@@ -1,0 +1,199 @@
+#include "app/boot_start.h"
+
+#include <unistd.h>
+
+#include <system_error>
+
+#include "engine/scene/engine.h"
+#include "framework/boot/boot_scene.h"
+#include "framework/boot/code_module.h"
+#include "framework/boot/game.h"
+#include "framework/boot/game_main.h"
+#include "framework/boot/game_start_entity.h"
+#include "framework/boot/hotfix/faker_tools.h"
+#include "framework/boot/hotfix/hotfix.h"
+#include "framework/boot/icon_helper.h"
+#include "framework/core/app_event.h"
+#include "framework/core/resources/resources_mgr_service.h"
+#include "framework/core/update/asset_bundle_define.h"
+#include "game/net/net_path_define.h"
+#include "platform/io/network_reachability.h"
+#include "platform/io/one_thread_synchronization_context.h"
+#include "platform/io/timer_service.h"
+#include "platform/main_thread_queue.h"
+#include "platform/settings_file.h"
+#include "platform/uikit/ui_system.h"
+#include "services/localization/language_setting.h"
+
+namespace app {
+
+namespace {
+
+bool ReadNetworkSetting(const platform::SettingsFile& file, std::optional<platform::NetworkReachability>& out,
+                        std::string& error) {
+  const nlohmann::json* network = file.Section("network");
+  if (!network) return true;
+  if (!platform::SettingsFile::OnlyKnownKeys(*network, "network", {"reachability"}, error)) return false;
+  auto it = network->find("reachability");
+  if (it == network->end()) return true;
+  if (it->is_string()) out = platform::ParseReachabilitySetting(it->get<std::string>());
+  if (!out) {
+    error = "network.reachability must be \"none\", \"carrier\" or \"local\"";
+    return false;
+  }
+  return true;
+}
+
+std::filesystem::path MakeScratch() {
+  std::string tmpl = (std::filesystem::temp_directory_path() / "zeph-boot-XXXXXX").string();
+  if (!mkdtemp(tmpl.data())) return {};
+  return tmpl;
+}
+
+}  // namespace
+
+BootStart::BootStart() = default;
+
+BootStart::~BootStart() {
+  // The flow's callbacks point into this environment: end them first.
+  framework::GameStartEntity::ResetForTests();
+  framework::Hotfix::ResetForTests();
+  if (!scratch_.empty()) {
+    std::error_code ec;
+    std::filesystem::remove_all(scratch_, ec);
+  }
+}
+
+void BootStart::ResetProcessState() {
+  framework::GameStartEntity::ResetForTests();
+  framework::Hotfix::ResetForTests();
+  framework::FakerTools::ResetForTests();
+  framework::ResourcesMgrService::ResetForTests();
+  framework::AssetBundleDefine::ServerResourcesRootPath.clear();
+  framework::Game::Close();
+  framework::GameMain::ResetForTests();
+  framework::IconHelper::IconMapping.clear();
+  framework::AppEvent::Reset();
+  platform::uikit::UiSystem::ResetMain();
+  platform::TimerService::ResetMain();
+  platform::OneThreadSynchronizationContext::ResetForTests();
+}
+
+bool BootStart::Prepare(engine::Engine& engine, const BootOptions& options, std::string& error) {
+  headless_ = options.headless;
+  engine_ = &engine;
+  align_ = options.alignSceneLoadFrames;
+  if (!options.remoteNode.empty() && options.remoteNode != "internal" && options.remoteNode != "oversea") {
+    error = "--remote-node must be internal or oversea";
+    return false;
+  }
+  answer_ = options.remoteNode == "oversea" ? "btn_oversea" : "btn_internal";
+
+  std::filesystem::path dataDir = engine.options().dataDir;
+  if (dataDir.empty()) {
+    scratch_ = MakeScratch();
+    if (scratch_.empty()) {
+      error = "cannot create a temporary data folder";
+      return false;
+    }
+    dataDir = scratch_;
+  }
+  platform::SettingsFile settings;
+  if (!settings.Load(dataDir / platform::SettingsFile::kFileName, error)) return false;
+  framework::GameMainSettings boot;
+  if (!framework::GameMainSettings::Read(settings, boot, error)) return false;
+  framework::ModuleSettings module;
+  if (!framework::ModuleSettings::Read(settings, module, error)) return false;
+  std::optional<platform::NetworkReachability> reachability;
+  if (!ReadNetworkSetting(settings, reachability, error)) return false;
+
+  const framework::GameMainSettings defaults;
+  const bool hostsConfigured = boot.internalBase != defaults.internalBase || boot.overseaBase != defaults.overseaBase;
+  if (!options.remote.empty()) {
+    std::string base = options.remote;
+    while (!base.empty() && base.back() == '/') base.pop_back();
+    boot.internalBase = base;
+    boot.overseaBase = base;
+  }
+  const bool remoteNamed = !options.remote.empty() || (hostsConfigured && !options.offlineUnlessRemote);
+  // Without a host to ask, the start-up is offline: it enters with what is stored and packaged.
+  if (options.offline || !remoteNamed)
+    platform::SetReachability(platform::NetworkReachability::NotReachable);
+  else
+    platform::SetReachability(reachability.value_or(platform::NetworkReachability::ReachableViaLocalAreaNetwork));
+  game::NetPathDefine::Configure(boot.internalBase, boot.overseaBase);
+
+  store_ = std::make_unique<platform::WritableStore>(dataDir);
+  packaged_ = std::make_unique<platform::PackagedFiles>(platform::PackagedFiles::DefaultRoot());
+  builtin_ = std::make_unique<engine::BuiltinAssets>(engine.assets().root());
+  env_.settings = boot;
+  env_.module = module;
+  env_.store = store_.get();
+  env_.packaged = packaged_.get();
+  env_.prefs = &engine.prefs();
+  env_.builtin = builtin_.get();
+  env_.report = &report_;
+  env_.onFinished = [this](const framework::StartupReport& report) {
+    report_ = report;
+    finished_ = true;
+  };
+  FillModuleServices(engine);
+
+  framework::BootScene::Register(engine.scenes(), &env_);
+  if (!engine.LoadSceneNow(framework::BootScene::kName)) {
+    error = "the boot scene could not be loaded";
+    return false;
+  }
+  return true;
+}
+
+void BootStart::FillModuleServices(engine::Engine& engine) {
+  framework::ModuleServices& s = env_.moduleServices;
+  s.languageSetting = env_.module.language;
+  s.converLanguage = [] { return services::LanguageSetting::Instance().ConverLanguage(services::SystemLanguage::Unknown); };
+  s.setLanguage = [](const std::string& code, bool isLocal) {
+    services::LanguageSetting::Instance().SetGameLanguage(code, isLocal);
+  };
+  s.getText = [](const std::string& key) { return services::LanguageSetting::Instance().GetText(key); };
+  engine::Engine* eng = &engine;
+  s.loadScene = [this, eng](const std::string& name) {
+    if (align_ <= 0) return eng->scenes().LoadScene(name);
+    if (!eng->scenes().Has(name)) return eng->scenes().LoadScene(name);  // refused and logged
+    deferredScene_ = name;
+    return true;
+  };
+  s.loadText = [](const std::string& name) -> std::optional<std::string> {
+    auto response = framework::ResourcesMgrService::Instance().LoadAsset(name);
+    if (!response || !response->Data()) return std::nullopt;
+    return response->Data()->Text();
+  };
+  s.delay = [](double seconds, std::function<void()> callback) {
+    return platform::TimerService::Main().Delay(seconds, std::move(callback));
+  };
+  s.cancelDelay = [](uint64_t id) { platform::TimerService::Main().Cancel(id); };
+}
+
+void BootStart::Pump(double realSeconds) {
+  if (!finished_) seconds_ += realSeconds;
+  platform::MainThreadQueue::Main().Drain();
+  platform::TimerService::Main().Tick(realSeconds);
+  platform::uikit::UiSystem::Main().Tick(realSeconds);
+  if (headless_ && !finished_) framework::GameStartEntity::Instance().AnswerNodeChoice(answer_);
+  // The coming frame is number frameCount() + 1; the load takes effect at its end.
+  if (deferredScene_ && (engine_->time().frameCount() + 1) % static_cast<uint64_t>(align_) == 0) {
+    engine_->scenes().LoadScene(*deferredScene_);
+    deferredScene_.reset();
+  }
+}
+
+platform::uikit::Component* BootStart::page() const { return framework::GameStartEntity::Instance().RootView.get(); }
+
+void BootStart::Pause(bool paused) {
+  if (framework::GameMain::Instance) framework::GameMain::Instance->OnApplicationPause(paused);
+}
+
+void BootStart::Quit() {
+  if (framework::GameMain::Instance) framework::GameMain::Instance->OnApplicationQuit();
+}
+
+}  // namespace app

@@ -1,0 +1,170 @@
+#include "app/update_command.h"
+
+#include <CLI/CLI.hpp>
+#include <nlohmann/json.hpp>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <functional>
+#include <optional>
+#include <thread>
+
+#include "app/data_folder.h"
+#include "engine/assets/builtin_assets.h"
+#include "framework/core/app_event.h"
+#include "framework/core/resources/resources_asset_bundle_loader.h"
+#include "framework/core/resources/resources_mgr_service.h"
+#include "framework/core/update/asset_bundle_define.h"
+#include "framework/core/update/cal_res_total_size.h"
+#include "framework/core/update/http_request_service.h"
+#include "platform/io/packaged_files.h"
+#include "platform/io/safe_name.h"
+#include "platform/io/timer_service.h"
+#include "platform/io/writable_store.h"
+#include "platform/main_thread_queue.h"
+
+namespace app {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Frames until `done` or the deadline: drain the main-thread queue, tick the timers with the real
+// elapsed time, sleep a little when nothing ran.
+bool Pump(const std::function<bool()>& done, Clock::time_point deadline) {
+  auto last = Clock::now();
+  while (!done()) {
+    if (Clock::now() > deadline) return false;
+    const size_t ran = platform::MainThreadQueue::Main().Drain();
+    const auto now = Clock::now();
+    platform::TimerService::Main().Tick(std::chrono::duration<double>(now - last).count());
+    last = now;
+    if (ran == 0) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  return true;
+}
+
+std::optional<int> AppMainVersion() {
+  engine::BuiltinAssets builtin;
+  const std::string* text = builtin.Text("Config/GameLocalVersion");
+  if (!text) return std::nullopt;
+  auto doc = nlohmann::json::parse(*text, nullptr, false);
+  if (!doc.is_object() || !doc.contains("GameVersion") || !doc["GameVersion"].is_number_integer()) return std::nullopt;
+  return doc["GameVersion"].get<int>();
+}
+
+std::string RecordString(const nlohmann::json& record, const char* key) {
+  auto it = record.find(key);
+  return it != record.end() && it->is_string() ? it->get<std::string>() : std::string();
+}
+
+}  // namespace
+
+void AddUpdateOptions(CLI::App& command, UpdateOptions& options) {
+  command.add_option("--remote", options.remote, "Host base address (the root is BASE/ZEPH/GameResourcesUpdate)")
+      ->required();
+  command.add_option("--data-dir", options.dataDir, "Data folder (default: the game's data folder)");
+  command.add_option("--timeout", options.timeoutSeconds, "Give up after this many seconds")->capture_default_str();
+}
+
+int RunUpdate(const UpdateOptions& options, std::ostream& out, std::ostream& err) {
+  std::string base = options.remote;
+  while (!base.empty() && base.back() == '/') base.pop_back();
+  if (base.empty()) {
+    err << "zeph update: --remote needs a host base address\n";
+    return 2;
+  }
+  const std::filesystem::path dataDir = options.dataDir.empty() ? DefaultDataFolder() : std::filesystem::path(options.dataDir);
+  if (dataDir.empty()) {
+    err << "zeph update: no data folder (give --data-dir)\n";
+    return 2;
+  }
+  const auto version = AppMainVersion();
+  if (!version) {
+    err << "zeph update: the built-in Config/GameLocalVersion is missing or has no integer \"GameVersion\"\n";
+    return 2;
+  }
+  const auto deadline = Clock::now() + std::chrono::milliseconds(static_cast<int64_t>(options.timeoutSeconds * 1000));
+  const std::string root = base + "/ZEPH/GameResourcesUpdate";
+
+  // The version record names the resource version (and the list's hash).
+  const std::string recordUrl = root + "/GameResVersion_" + std::to_string(*version) + ".dat";
+  out << "version record " << recordUrl << "\n";
+  std::optional<std::optional<std::string>> answer;
+  framework::HttpRequestService records;
+  records.GetString(recordUrl, [&](const std::optional<std::string>& text) { answer = text; });
+  if (!Pump([&] { return answer.has_value(); }, deadline) || !*answer || (*answer)->empty()) {
+    err << "zeph update: the version record could not be fetched\n";
+    return 1;
+  }
+  auto record = nlohmann::json::parse(**answer, nullptr, false);
+  const std::string resVersion = record.is_object() ? RecordString(record, "ResVersion") : std::string();
+  if (!platform::IsPlainFileName(resVersion)) {
+    err << "zeph update: the version record has no usable \"ResVersion\"\n";
+    return 1;
+  }
+  std::optional<std::string> listSha;
+  if (std::string sha = RecordString(record, "ResListSha256"); !sha.empty()) listSha = sha;
+  const std::string resourceRoot = root + "/AssetBundles/" + resVersion;
+  out << "resource version " << resVersion << ", root " << resourceRoot << "\n";
+
+  platform::WritableStore store(dataDir);
+  platform::PackagedFiles packaged(platform::PackagedFiles::DefaultRoot());
+  framework::ResourcesConfig config;
+  config.mode = framework::AssetLoadType::Assetbundle;
+  config.store = &store;
+  config.packaged = &packaged;
+  auto& manager = framework::ResourcesMgrService::Instance();
+  manager.Configure(config);
+  manager.Init();
+  auto* update = manager.assetBundleResUpdate();
+
+  bool mapsBuilt = false;
+  auto receipt = framework::AppEvent::OnEvent(framework::AssetBundleDefine::EVENT_UI_UPDATE_COMPOLETE,
+                                              framework::MakeEventAction([&](const framework::ObjectRef&) { mapsBuilt = true; }));
+  const bool showProgress = options.progress && isatty(fileno(stderr));
+  const auto started = Clock::now();
+  manager.StartGameUpdateResources(
+      resourceRoot,
+      [&](const framework::AssetBundleUpdateProgressInfo& info) {
+        if (showProgress) {
+          err << "\rprogress " << static_cast<int>(info.Progress * 100) << "%  speed " << info.Speed << " KB/s   "
+              << std::flush;
+        }
+      },
+      listSha);
+  size_t printed = 0;
+  const bool ended = Pump([&] {
+    // Each stored bundle as it arrives.
+    for (; printed < update->storedFiles().size(); ++printed) {
+      if (showProgress) err << "\r";
+      out << "fetched " << update->storedFiles()[printed] << std::endl;
+    }
+    return mapsBuilt || update->phase() == framework::AssetBundleResUpdate::Phase::Stopped;
+  }, deadline);
+  receipt->Dispose();
+  if (showProgress) err << "\n";
+
+  const double seconds = std::chrono::duration<double>(Clock::now() - started).count();
+  for (; printed < update->storedFiles().size(); ++printed) out << "fetched " << update->storedFiles()[printed] << "\n";
+  const int64_t bytes = update->allBytesSize();
+  const int64_t speed = seconds > 0 ? static_cast<int64_t>(static_cast<double>(bytes) / 1024.0 / seconds) : 0;
+  out << "downloaded " << update->storedFiles().size() << " bundles, " << framework::CalResTotalSize(bytes) << " ("
+      << bytes << " bytes) in " << static_cast<int64_t>(seconds * 1000) << " ms, " << speed << " KB/s\n";
+  if (!ended || update->phase() == framework::AssetBundleResUpdate::Phase::Stopped || !mapsBuilt) {
+    err << "zeph update: "
+        << (ended ? "the resource list could not be fetched or read: " + update->lastError() : std::string("timed out"))
+        << "\n";
+    framework::ResourcesMgrService::ResetForTests();
+    return 1;
+  }
+  if (!update->lastError().empty()) out << "failed files (fetched at a later launch): " << update->lastError() << "\n";
+  auto* loader = static_cast<framework::ResourcesAssetBundleLoader*>(manager.resourcesLoad());
+  out << "maps: " << loader->assetCount() << " asset names, " << loader->uiPackageCount() << " UI packages\n";
+  // The manager holds pointers to this function's store and packaged files.
+  framework::ResourcesMgrService::ResetForTests();
+  return 0;
+}
+
+}  // namespace app

@@ -1,0 +1,35 @@
+-- The default game-logic module. Its entry picks the language (the player's setting, else the
+-- localization's rule for the device language), loads the match scene, sets its hooks and reports
+-- that the game is entered, which closes the loading page.
+
+local HotfixInit = {}
+
+local paused = false
+local frames = 0
+
+-- Runs every frame: keep it to a few instructions.
+local function OnFrame()
+  if not paused then frames = frames + 1 end
+end
+
+local function OnPause(isPaused)
+  paused = isPaused
+end
+
+local function OnQuit()
+  framework.log.info("module quits after " .. frames .. " frames")
+end
+
+function HotfixInit.Start()
+  local language = framework.lang.setting() or framework.lang.conver_language()
+  framework.lang.set(language, false)
+  if not framework.scene.load("Game scene") then
+    error("the scene 'Game scene' could not be loaded")
+  end
+  framework.hooks.set_frame(OnFrame)
+  framework.hooks.set_pause(OnPause)
+  framework.hooks.set_quit(OnQuit)
+  framework.event.broadcast("Event_UI_Already_EnterGame")
+end
+
+return { ETHotfix = { HotfixInit = HotfixInit } }

@@ -1,0 +1,7 @@
+#include "framework/boot/common_define.h"
+
+namespace framework {
+
+bool CommonDefine::IsApplicationQuit = false;
+
+}  // namespace framework

@@ -1,0 +1,179 @@
+#pragma once
+// GameStartEntity: the start-up flow and its loading page. After the framework initialisation has
+// shown the page (Start), CheckRemoteNode decides the remote root (remembered, fixed by the
+// environment, or chosen on the page), Init prepares the local files and asks for the version
+// record; a newer module and database are fetched, the resource update runs, and once the resource
+// manager has built its name maps the icon map loads, the bar fills and the module is entered. The
+// page closes when the module reports "Event_UI_Already_EnterGame".
+//
+// The chain of trust: the version record is used only when its detached signature verifies against
+// the trusted key and it is not older than the stored record; otherwise it is refused and the flow
+// goes on with the stored content, as after two failed requests. A downloaded module or database is
+// stored (atomically) only when its inflated bytes match the record's SHA-256 and MD5; the stored
+// record is written only when nothing was refused. The stored module is checked again by the loader
+// against the stored record (the packaged first-run copy is trusted as it stands).
+//
+// Singleton; main thread only. Every callback it hands out ends with ResetForTests().
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "framework/boot/boot_environment.h"
+#include "framework/boot/game_info_config.h"
+#include "framework/core/event_item_handler.h"
+#include "framework/core/update/asset_bundle_update_progress_info.h"
+#include "framework/core/update/download_task_data.h"
+#include "platform/io/timer_service.h"
+#include "platform/uikit/button.h"
+#include "platform/uikit/component.h"
+#include "platform/uikit/controller.h"
+#include "platform/uikit/image_loader.h"
+#include "platform/uikit/package.h"
+#include "platform/uikit/progress_bar.h"
+#include "platform/uikit/text_field.h"
+
+namespace engine {
+class BuiltinAssets;
+}
+
+namespace framework {
+
+class GameMain;
+class HttpRequestService;
+class RequestTaskQueueService;
+
+class GameStartEntity {
+ public:
+  static constexpr std::string_view kPackagePath = "UI/启动页面/启动页面";
+  static constexpr std::string_view kPageComponent = "启动页面窗口";
+  static constexpr int kSortingOrder = 200;
+  // Caps of the module and database: the gzip body, and what it may inflate to.
+  static constexpr uint64_t kMaxDownloadBytes = 64ull << 20;
+  static constexpr uint64_t kMaxInflatedBytes = 256ull << 20;
+  static constexpr double kRetryDelaySeconds = 3.0;
+
+  static GameStartEntity& Instance();
+  static void ResetForTests();
+
+  GameStartEntity() = default;
+  ~GameStartEntity();
+  GameStartEntity(const GameStartEntity&) = delete;
+  GameStartEntity& operator=(const GameStartEntity&) = delete;
+
+  // Before Start; the environment must outlive the flow.
+  void Configure(BootEnvironment* environment);
+
+  // --- the loading page ---
+  // LoadUI, then `done(true)` two frames later.
+  void Start(std::function<void(bool)> done);
+  void LoadUI();
+  void ParseUIComponents();
+  // An empty text leaves the tip as it is.
+  void UpdateShowTips(const std::string& text);
+  // 0 seconds: the bar jumps and `done` is not called; else the bar moves over the seconds and
+  // `done` (when given) runs at the end.
+  void UpdateProgress(double percent, double seconds, std::function<void()> done = {});
+  void SwithShowMobileNetworkTips(bool show, const std::string& text = {}, std::function<void()> onSettings = {},
+                                  std::function<void()> onContinue = {});
+  void UpdateLocalVersion(const std::string& text);
+  void UpdateRemoteVersion(const std::string& text);
+  void UpdateRemoteNode(const std::string& node);
+  void ShowRemoteNodeSelect(bool show);
+  void Dispose();
+
+  // True while the node choice is shown.
+  bool nodeChoiceShown() const;
+  // Presses a button of the node choice ("btn_internal" or "btn_oversea"), as the player would;
+  // false when the choice is not shown or has no such button.
+  bool AnswerNodeChoice(std::string_view buttonName);
+
+  // --- the flow ---
+  void CheckRemoteNode();
+  void OnEventSelectRemoteNode(platform::uikit::Button& sender);
+  void Init();
+  void DiffVersionDeleteRes();
+  void CopyBaseDatas();
+  void RequestGameVersionInfo();
+  void GameVersionInfoUpdateComplete(const std::optional<std::string>& error);
+  void StartUpdateRes();
+  void ShowUpdateInfo(const AssetBundleUpdateProgressInfo& info);
+  void ReigsterEvent();
+  void ReadyEnterGame();
+
+  // The integer of the built-in "Config/GameLocalVersion" as decimal text; none when missing.
+  static std::optional<std::string> GetAppMainVersion(const engine::BuiltinAssets& assets);
+
+  int currentTryCount = 0;
+  std::optional<GameInfoConfig> localGameInfoConfig;
+  std::optional<GameInfoConfig> remoteGameInfoConfig;
+  std::string RemoteRawDataContent;
+
+  // The page and its elements; each is empty when the package lacks it.
+  std::shared_ptr<platform::uikit::Package> StartUIPackage;
+  std::shared_ptr<platform::uikit::Component> RootView;
+  std::shared_ptr<platform::uikit::ImageLoader> LoaderBg;
+  std::shared_ptr<platform::uikit::TextField> TextUpdateTips;
+  std::shared_ptr<platform::uikit::ProgressBar> ProgressUpdate;
+  platform::uikit::Controller* MobileNetShowController = nullptr;
+  std::shared_ptr<platform::uikit::Component> ShowNetworkTipsComponent;
+  std::shared_ptr<platform::uikit::Button> BtnSetNetwork;
+  std::shared_ptr<platform::uikit::Button> BtnGoOn;
+  std::shared_ptr<platform::uikit::TextField> TextShowTips;
+  platform::uikit::Controller* StateStartGameController = nullptr;
+  platform::uikit::Controller* RemoteRootNodeController = nullptr;
+  std::shared_ptr<platform::uikit::Button> BtnStartGame;
+  std::shared_ptr<platform::uikit::TextField> textLocalVersion;
+  std::shared_ptr<platform::uikit::TextField> textRemoteVersion;
+  std::shared_ptr<platform::uikit::TextField> textRemoteNode;
+
+  const StartupReport& report() const { return report_; }
+
+ private:
+  GameMain& main() const;
+  platform::TimerService& timers() const;
+  platform::uikit::UiSystem& ui() const;
+  const engine::BuiltinAssets& builtin() const;
+  std::unique_ptr<platform::IHttpClient> NewClient() const;
+
+  void OnVersionText(const std::optional<std::string>& text);
+  void OnVersionSignature(const std::optional<std::string>& signature);
+  void UseVersionRecord();
+  void CodeUpdateComplete(DownloadTaskData& data);
+  void DatabaseUpdateComplete(DownloadTaskData& data);
+  // Inflates and checks a download against the record; the bytes, or none after Refuse().
+  std::optional<std::string> CheckedDownload(const std::string& fileName, std::string_view gz,
+                                             const std::optional<std::string>& sha256,
+                                             const std::optional<std::string>& md5);
+  // Goes on with what is stored and packaged, skipping the rest of the version road.
+  void ContinueWithStoredContent();
+  void Refuse(const std::string& fileName, const std::string& reason);
+  void Stop(const std::string& tip);
+  void OnUpdateComplete();
+  void OnAlreadyEnterGame();
+  // The SHA-256 the stored module must have: none for the packaged first-run copy (or without a
+  // stored record), else the stored record's "CodeSha256".
+  std::optional<std::string> ExpectedStoredModuleSha256() const;
+  std::optional<std::string> ReadPrefString(std::string_view key) const;
+  void WritePrefString(std::string_view key, const std::string& value);
+  void Finish();
+  uint64_t AddTimer(platform::TimerService::Id id);
+
+  BootEnvironment* env_ = nullptr;
+  BootEnvironment fallbackEnv_;
+  StartupReport report_;
+  std::unique_ptr<HttpRequestService> versionRequest_;
+  std::unique_ptr<RequestTaskQueueService> downloadQueue_;
+  std::vector<std::shared_ptr<EventItemHandler>> receipts_;
+  std::vector<platform::TimerService::Id> timers_;
+  std::string versionFileName_;
+  bool eventsRegistered_ = false;
+  bool refusedDownload_ = false;
+  bool entering_ = false;
+  bool finished_ = false;
+};
+
+}  // namespace framework

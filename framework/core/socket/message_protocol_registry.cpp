@@ -1,0 +1,36 @@
+#include "framework/core/socket/message_protocol_registry.h"
+
+namespace framework {
+
+MessageProtocolRegistry& MessageProtocolRegistry::Instance() {
+  static MessageProtocolRegistry registry;
+  return registry;
+}
+
+void MessageProtocolRegistry::RegisterFramework(std::string className, Factory factory) {
+  if (factory) framework_[std::move(className)] = std::move(factory);
+}
+
+void MessageProtocolRegistry::RegisterModule(std::string className, Factory factory) {
+  if (factory) module_[std::move(className)] = std::move(factory);
+}
+
+void MessageProtocolRegistry::RemoveModule(std::string_view className) {
+  if (auto it = module_.find(className); it != module_.end()) module_.erase(it);
+}
+
+void MessageProtocolRegistry::ClearModule() { module_.clear(); }
+
+std::shared_ptr<IMessageProtocol> MessageProtocolRegistry::Create(std::string_view className) const {
+  for (const auto* layer : {&framework_, &module_}) {
+    if (auto it = layer->find(className); it != layer->end()) return it->second();
+  }
+  return nullptr;
+}
+
+void MessageProtocolRegistry::Reset() {
+  framework_.clear();
+  module_.clear();
+}
+
+}  // namespace framework

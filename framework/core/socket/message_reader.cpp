@@ -1,0 +1,18 @@
+#include "framework/core/socket/message_reader.h"
+
+#include "framework/core/log.h"
+
+namespace framework {
+
+bool MessageReader::BeginRead(BinaryReader* reader) {
+  binaryReader = reader;
+  if (!reader) {
+    Log::Error(" 读取流为空，无法解析 ");
+    return false;
+  }
+  return true;
+}
+
+void MessageReader::NoStream() { throw MessageReadError("no message is being read"); }
+
+}  // namespace framework

@@ -1,0 +1,317 @@
+#include "framework/core/update/asset_bundle_res_update.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdint>
+
+#include "framework/core/app_event.h"
+#include "framework/core/event_keys.h"
+#include "framework/core/log.h"
+#include "framework/core/update/asset_bundle_define.h"
+#include "framework/core/update/cal_res_total_size.h"
+#include "platform/io/bundle_reader.h"
+#include "platform/io/gzip.h"
+#include "platform/io/hashes.h"
+#include "platform/main_thread_queue.h"
+
+namespace framework {
+
+namespace {
+bool SameHex(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+         });
+}
+}  // namespace
+
+AssetBundleResUpdate::AssetBundleResUpdate(platform::WritableStore& store, const platform::PackagedFiles* packaged,
+                                           HttpClientFactory httpFactory, platform::TimerService& timers,
+                                           ResUpdateSettings settings, Clock clock)
+    : store_(store),
+      packaged_(packaged),
+      httpFactory_(httpFactory ? std::move(httpFactory) : HttpClientFactory(MakeDefaultHttpClient)),
+      timers_(timers),
+      settings_(settings),
+      clock_(clock ? std::move(clock) : Clock(std::chrono::steady_clock::now)) {}
+
+AssetBundleResUpdate::~AssetBundleResUpdate() {
+  StopSpeedTimer();
+  if (startEventReceipt_) startEventReceipt_->Dispose();
+}
+
+void AssetBundleResUpdate::Init() {
+  if (startEventReceipt_) return;
+  std::weak_ptr<char> alive = alive_;
+  startEventReceipt_ = AppEvent::OnEvent(AssetBundleDefine::EVENT_GAME_START_RESOURCES_UPDATE,
+                                         MakeEventAction([this, alive](const ObjectRef&) {
+                                           if (!alive.expired()) GameStartDownload();
+                                         }));
+}
+
+std::string AssetBundleResUpdate::GetFileLocalPath(const AssetBundleVersionItem& entry) {
+  return AssetBundleDefine::LocalPath(entry.FileName());
+}
+
+std::string AssetBundleResUpdate::GetDownloadPath(const AssetBundleVersionItem& entry) const {
+  return AssetBundleDefine::RemotePath(AssetBundleDefine::ServerResourcesRootPath, entry.FileName());
+}
+
+void AssetBundleResUpdate::Stop(std::string reason) {
+  Log::Error(reason);
+  lastError_ = std::move(reason);
+  phase_ = Phase::Stopped;
+}
+
+void AssetBundleResUpdate::UpdateGameResources(std::string root, std::optional<std::string> expectedListSha256) {
+  if (root.empty()) {
+    Stop("远程资源下载路径为空，无法下载");
+    return;
+  }
+  AssetBundleDefine::ServerResourcesRootPath = root;
+  const std::string address = AssetBundleDefine::RemotePath(root, AssetBundleDefine::VERSION_FILE);
+  Log::Info("version file path = " + address);
+  phase_ = Phase::FetchingList;
+  lastError_.clear();
+  if (!listRequest_) listRequest_ = std::make_unique<HttpRequestService>(httpFactory_());
+  listRequest_->Abort();
+  std::weak_ptr<char> alive = alive_;
+  listRequest_->GetBytes(
+      address,
+      [this, alive, expected = std::move(expectedListSha256)](std::string body) {
+        if (!alive.expired()) OnListBody(std::move(body), expected);
+      },
+      [this, alive](int status, std::string_view error) {
+        if (alive.expired()) return;
+        if (!error.empty()) Log::Warning("version file: " + std::string(error));
+        Stop("Version文件下载失败 error code = " + std::to_string(status));
+      },
+      {}, settings_.maxListBytes);
+}
+
+void AssetBundleResUpdate::OnListBody(std::string body, std::optional<std::string> expectedListSha256) {
+  if (body.empty()) {
+    Stop("Version文件下载失败");
+    return;
+  }
+  std::string why;
+  std::optional<std::string> text = platform::GzipInflate(body, settings_.maxListBytes, &why);
+  if (!text || text->empty()) {
+    if (!why.empty()) Log::Warning("version file: " + why);
+    Stop("Version文件解析失败");
+    return;
+  }
+  if (expectedListSha256) {
+    const std::string actual = platform::Sha256Hex(*text);
+    if (!SameHex(actual, *expectedListSha256)) {
+      Stop("Version文件校验失败 SHA-256 = " + actual + " expected = " + *expectedListSha256);
+      return;
+    }
+  }
+  // Parsed before it is stored: a list that cannot be read never replaces the stored one, whose
+  // downloaded bundles would otherwise all be forgotten.
+  std::optional<AssetBundleVersion> list = AssetBundleVersion::Parse(*text, &why);
+  if (!list) {
+    Log::Warning("version file: " + why);
+    Stop("version文件转换失败");
+    return;
+  }
+  std::string writeError;
+  if (!store_.Write(AssetBundleDefine::LocalPath(AssetBundleDefine::VERSION_FILE), *text, &writeError))
+    Log::Error("version file not stored: " + writeError);
+  // Names that cannot be file names are refused once, here, and never requested.
+  std::erase_if(list->AssetBundleVersionItems, [](const AssetBundleVersionItem& entry) {
+    auto problem = entry.NameProblem();
+    if (problem) Log::Error("resource list entry refused, not fetched: " + *problem);
+    return problem.has_value();
+  });
+  serverVersion_ = std::move(list);
+
+  auto start = CheckDownloadList(serverVersion_->AssetBundleVersionItems, AssetPathType::persisent);
+  const size_t count = start.size();
+  downloadInfo_.SetDownloadList(AssetPathType::persisent, std::move(start));
+  if (count > 0) {
+    Log::Debug("总计下载文件个数 = " + std::to_string(count) + "  大小 = " + downloadInfo_.DownloadSizeCountDes);
+    AppEvent::BroadCastEvent(AssetBundleDefine::EVENT_GAME_START_RESOURCES_UPDATE);
+  } else {
+    GameStartDownloadComplete(std::nullopt);
+  }
+}
+
+std::vector<AssetBundleVersionItem> AssetBundleResUpdate::CheckDownloadList(
+    const std::vector<AssetBundleVersionItem>& entries, AssetPathType kind) {
+  std::vector<AssetBundleVersionItem> wanted;
+  int64_t total = 0;
+  for (const auto& entry : entries) {
+    if (entry.AssetPathType != kind) continue;
+    if (auto problem = entry.NameProblem()) {
+      Log::Error("resource list entry refused, not fetched: " + *problem);
+      continue;
+    }
+    const std::string local = GetFileLocalPath(entry);
+    if (store_.Exists(local)) continue;
+    if (packaged_ && packaged_->Exists(local)) continue;
+    // Sizes come from the server: the sum saturates rather than overflows.
+    total = entry.size > INT64_MAX - total ? INT64_MAX : total + entry.size;
+    wanted.push_back(entry);
+  }
+  if (!wanted.empty()) {
+    downloadInfo_.downloadSizeCount = total;
+    downloadInfo_.DownloadSizeCountDes = CalResTotalSize(total);
+  }
+  return wanted;
+}
+
+std::unique_ptr<RequestTaskQueueService> AssetBundleResUpdate::GetDownloadHandler(AssetPathType kind) {
+  auto queue = std::make_unique<RequestTaskQueueService>(httpFactory_());
+  std::vector<AssetBundleVersionItem> list;
+  if (serverVersion_) list = CheckDownloadList(serverVersion_->AssetBundleVersionItems, kind);
+  downloadInfo_.SetDownloadList(kind, list);
+  std::weak_ptr<char> alive = alive_;
+  for (auto& entry : list) {
+    const uint64_t cap = static_cast<uint64_t>(std::max<int64_t>(entry.size, 0));
+    std::string url = GetDownloadPath(entry);
+    queue->AddTask(
+        std::move(url), DownloadResType::ByteArray,
+        [this, alive](const std::string& address, DownloadTaskData& data, const ObjectRef& user) {
+          if (!alive.expired()) SingleAssetComplete(address, data, user);
+        },
+        ObjectRef::Of(std::move(entry)), cap);
+  }
+  return queue;
+}
+
+void AssetBundleResUpdate::GameStartDownload() {
+  if (startDownloadHandler) Retire(std::move(startDownloadHandler));
+  phase_ = Phase::StartDownload;
+  startDownloadHandler = GetDownloadHandler(AssetPathType::persisent);
+  std::weak_ptr<char> alive = alive_;
+  startDownloadHandler->AddTask(
+      AssetBundleDefine::RemotePath(AssetBundleDefine::ServerResourcesRootPath, AssetBundleDefine::MANIFEST_FILE),
+      DownloadResType::ByteArray,
+      [this, alive](const std::string&, DownloadTaskData& data, const ObjectRef&) {
+        if (alive.expired()) return;
+        // A manifest that does not open would replace a good one; keep the stored one instead.
+        std::string error;
+        auto bundle = platform::BundleReader::OpenMemory(std::string(data.bytes()), &error);
+        if (!bundle || !bundle->Has(platform::BundleReader::kManifestAsset)) {
+          data.Fail("manifest is not a bundle holding manifest.json" + (error.empty() ? "" : ": " + error));
+          return;
+        }
+        if (!store_.Write(AssetBundleDefine::LocalPath(AssetBundleDefine::MANIFEST_FILE), data.bytes(), &error))
+          data.Fail("manifest not stored: " + error);
+      },
+      {}, settings_.maxManifestBytes);
+  startDownloadHandler->SetCallBack(
+      [this, alive](const DownloadUpdateInfo& info) {
+        if (!alive.expired()) OnDownloadUpdateInfo(info);
+      },
+      [this, alive](const std::optional<std::string>& error) {
+        if (!alive.expired()) GameStartDownloadComplete(error);
+      },
+      {});
+  startDownloadHandler->StartDownload();
+  startDownloadTime = clock_();
+  StartSpeedTimer();
+}
+
+void AssetBundleResUpdate::StartSpeedTimer() {
+  StopSpeedTimer();
+  calUseTimeHandler = timers_.Repeat(1.0, [this] {
+    const auto elapsed = std::chrono::duration_cast<std::chrono::seconds>(clock_() - startDownloadTime).count();
+    useTimeSecond_ = std::max<int64_t>(elapsed, 1);
+    updateProgressInfo_.Speed = static_cast<float>((allBytesSize_ / 1024) / useTimeSecond_);
+  });
+}
+
+void AssetBundleResUpdate::StopSpeedTimer() {
+  if (calUseTimeHandler) timers_.Cancel(*calUseTimeHandler);
+  calUseTimeHandler.reset();
+}
+
+void AssetBundleResUpdate::OnDownloadUpdateInfo(const DownloadUpdateInfo& info) {
+  allBytesSize_ += info.currentFrameSize;
+  const int64_t total = downloadInfo_.downloadSizeCount;
+  // The manifest counts in the bytes but not in the total, so the share is held at 1.
+  const double share = total > 0 ? std::min(1.0, static_cast<double>(allBytesSize_) / static_cast<double>(total)) : 0.0;
+  updateProgressInfo_.Progress = static_cast<float>(share * 0.95);
+  if (DownloadProgressCallback) DownloadProgressCallback(updateProgressInfo_);
+}
+
+void AssetBundleResUpdate::SingleAssetComplete(const std::string&, DownloadTaskData& data, const ObjectRef& user) {
+  const auto* entry = user.As<AssetBundleVersionItem>();
+  if (!entry) return;
+  if (auto problem = entry->ContentProblem(data.bytes())) {
+    data.Fail(*problem);
+    return;
+  }
+  const std::string local = GetFileLocalPath(*entry);
+  std::string error;
+  if (!store_.Write(local, data.bytes(), &error)) {
+    data.Fail("not stored: " + error);
+    return;
+  }
+  storedFiles_.push_back(local);
+  if (entry->AssetPathType == AssetPathType::gameingLoad)
+    AppEvent::BroadCastEvent(EventKeys::AbDownloadSuccessKey(local));
+}
+
+void AssetBundleResUpdate::GameStartDownloadComplete(const std::optional<std::string>& error) {
+  if (error && !error->empty()) {
+    lastError_ = *error;
+    Log::Error("游戏开始下载数据有失败信息 = " + *error);
+  }
+  phase_ = Phase::StartDone;
+  AppEvent::BroadCastEvent(AssetBundleDefine::EVENT_UPDATE_SUCCESS_ON_GAMESTART);
+  StopSpeedTimer();
+  if (!serverVersion_) return;
+  auto play = CheckDownloadList(serverVersion_->AssetBundleVersionItems, AssetPathType::gameingLoad);
+  if (!play.empty()) {
+    const size_t count = play.size();
+    downloadInfo_.SetDownloadList(AssetPathType::gameingLoad, std::move(play));
+    Log::Info("游戏中需要下载资源统计完成 数量 = " + std::to_string(count));
+  }
+}
+
+void AssetBundleResUpdate::GameingDownload() {
+  if (gameingDownloadHandler) Retire(std::move(gameingDownloadHandler));
+  // The play download's progress counts its own bytes, not the start download's.
+  allBytesSize_ = 0;
+  updateProgressInfo_ = AssetBundleUpdateProgressInfo();
+  gameingDownloadHandler = GetDownloadHandler(AssetPathType::gameingLoad);
+  std::weak_ptr<char> alive = alive_;
+  gameingDownloadHandler->SetCallBack(
+      [this, alive](const DownloadUpdateInfo& info) {
+        if (!alive.expired()) OnDownloadUpdateInfo(info);
+      },
+      [this, alive](const std::optional<std::string>& error) {
+        if (!alive.expired()) GameingDownloadComplete(error);
+      },
+      {});
+  if (gameingDownloadHandler->TaskCount() == 0) {
+    GameingDownloadComplete(std::nullopt);
+    return;
+  }
+  gameingDownloadHandler->StartDownload();
+}
+
+void AssetBundleResUpdate::GameingDownloadComplete(const std::optional<std::string>& error) {
+  if (!error || error->empty()) {
+    AppEvent::BroadCastEvent(AssetBundleDefine::EVENT_UPDATESUCCESSONGAMING);
+  } else {
+    Log::Error("游戏中下载数据有失败信息 = " + *error);
+  }
+}
+
+void AssetBundleResUpdate::StopDownload(AssetPathType kind) {
+  if (kind == AssetPathType::gameingLoad && gameingDownloadHandler) gameingDownloadHandler->StopDownload();
+  DownloadProgressCallback = nullptr;
+  StopSpeedTimer();
+}
+
+void AssetBundleResUpdate::Retire(std::unique_ptr<RequestTaskQueueService> queue) {
+  queue->StopDownload();
+  std::shared_ptr<RequestTaskQueueService> held(std::move(queue));
+  platform::MainThreadQueue::Main().Post([held] {});
+}
+
+}  // namespace framework

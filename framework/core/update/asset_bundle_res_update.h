@@ -1,0 +1,127 @@
+#pragma once
+// The resource update: fetches the server's resource list and downloads the bundles it names that
+// the device has neither stored nor packaged, one request at a time. The start files (kind 0) are
+// downloaded before the game is entered and end with "EVENT_UPDATE_SUCCESS_ON_GAMESTART", even
+// when some of them failed (those are fetched at a later launch); the play files (kind 2) on
+// request.
+//
+// Nothing downloaded is stored before it is checked: a bundle must be no longer than its entry's
+// "size" and match its MD5 (and its SHA-256 when the list gives one); it is then written
+// atomically under its final name, so a stored file is always a good one. Names from the list
+// that are not plain file names are refused before any request. Main thread only.
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "framework/core/event_item_handler.h"
+#include "framework/core/update/asset_bundle_download_info.h"
+#include "framework/core/update/asset_bundle_update_progress_info.h"
+#include "framework/core/update/asset_bundle_version.h"
+#include "framework/core/update/http_client_factory.h"
+#include "framework/core/update/http_request_service.h"
+#include "framework/core/update/request_task_queue_service.h"
+#include "framework/core/update/res_update_settings.h"
+#include "platform/io/packaged_files.h"
+#include "platform/io/timer_service.h"
+#include "platform/io/writable_store.h"
+
+namespace framework {
+
+class AssetBundleResUpdate {
+ public:
+  using ProgressCallback = std::function<void(const AssetBundleUpdateProgressInfo&)>;
+  using Clock = std::function<std::chrono::steady_clock::time_point()>;
+
+  // Where the update stands. A stop (Stopped) leaves the start-up waiting: no success event.
+  enum class Phase { Idle, FetchingList, StartDownload, StartDone, Stopped };
+
+  // `packaged` may be null (nothing packaged). The store, the packaged files and the timers must
+  // outlive the update.
+  AssetBundleResUpdate(platform::WritableStore& store, const platform::PackagedFiles* packaged,
+                       HttpClientFactory httpFactory = MakeDefaultHttpClient,
+                       platform::TimerService& timers = platform::TimerService::Main(),
+                       ResUpdateSettings settings = {}, Clock clock = std::chrono::steady_clock::now);
+  ~AssetBundleResUpdate();
+  AssetBundleResUpdate(const AssetBundleResUpdate&) = delete;
+  AssetBundleResUpdate& operator=(const AssetBundleResUpdate&) = delete;
+
+  // Registers on "event_game_start_resources_update", which starts the start download.
+  void Init();
+  // Starts the update under the resource root `root`. With `expectedListSha256` (from the signed
+  // version record) a list whose inflated text has another SHA-256 is refused and the update
+  // stops as for an unreadable list.
+  void UpdateGameResources(std::string root, std::optional<std::string> expectedListSha256 = std::nullopt);
+  // Downloads the play files (kind 2) of the last list.
+  void GameingDownload();
+  // Kind 2 stops the play download. Every kind forgets the progress callback and stops the speed
+  // timer.
+  void StopDownload(AssetPathType kind);
+
+  // "AssetBundles/{platform}/{ItemName}${MD5}.dat", relative to the writable store.
+  static std::string GetFileLocalPath(const AssetBundleVersionItem& entry);
+  // "{root}/{platform}/{ItemName}${MD5}.dat".
+  std::string GetDownloadPath(const AssetBundleVersionItem& entry) const;
+  // The entries of `kind`, in list order, that are neither stored nor packaged; entries with names
+  // that cannot be file names are left out with an Error. Sets the download size of a non-empty
+  // result.
+  std::vector<AssetBundleVersionItem> CheckDownloadList(const std::vector<AssetBundleVersionItem>& entries,
+                                                        AssetPathType kind);
+
+  // Receives updateProgressInfo after every chunk; may be empty.
+  ProgressCallback DownloadProgressCallback;
+
+  AssetBundleDownloadInfo& downloadInfo() { return downloadInfo_; }
+  const AssetBundleUpdateProgressInfo& updateProgressInfo() const { return updateProgressInfo_; }
+  const std::optional<AssetBundleVersion>& serverVersion() const { return serverVersion_; }
+  int64_t allBytesSize() const { return allBytesSize_; }
+  int64_t useTimeSecond() const { return useTimeSecond_; }
+  Phase phase() const { return phase_; }
+  // Why the update stopped, or the start download's error text; empty otherwise.
+  const std::string& lastError() const { return lastError_; }
+  // Local paths of the bundles stored by this update, in the order they arrived.
+  const std::vector<std::string>& storedFiles() const { return storedFiles_; }
+
+ private:
+  void Stop(std::string reason);
+  void OnListBody(std::string body, std::optional<std::string> expectedListSha256);
+  void GameStartDownload();
+  std::unique_ptr<RequestTaskQueueService> GetDownloadHandler(AssetPathType kind);
+  void OnDownloadUpdateInfo(const DownloadUpdateInfo& info);
+  void SingleAssetComplete(const std::string& address, DownloadTaskData& data, const ObjectRef& entry);
+  void GameStartDownloadComplete(const std::optional<std::string>& error);
+  void GameingDownloadComplete(const std::optional<std::string>& error);
+  void StartSpeedTimer();
+  void StopSpeedTimer();
+  // Drops a queue outside of its own callbacks.
+  void Retire(std::unique_ptr<RequestTaskQueueService> queue);
+
+  platform::WritableStore& store_;
+  const platform::PackagedFiles* packaged_;
+  HttpClientFactory httpFactory_;
+  platform::TimerService& timers_;
+  ResUpdateSettings settings_;
+  Clock clock_;
+
+  std::optional<AssetBundleVersion> serverVersion_;
+  AssetBundleDownloadInfo downloadInfo_;
+  AssetBundleUpdateProgressInfo updateProgressInfo_;
+  int64_t allBytesSize_ = 0;
+  int64_t useTimeSecond_ = 0;
+  std::chrono::steady_clock::time_point startDownloadTime{};
+  std::unique_ptr<HttpRequestService> listRequest_;
+  std::unique_ptr<RequestTaskQueueService> startDownloadHandler;
+  std::unique_ptr<RequestTaskQueueService> gameingDownloadHandler;
+  std::optional<platform::TimerService::Id> calUseTimeHandler;
+  std::shared_ptr<EventItemHandler> startEventReceipt_;
+  Phase phase_ = Phase::Idle;
+  std::string lastError_;
+  std::vector<std::string> storedFiles_;
+  std::shared_ptr<char> alive_ = std::make_shared<char>();
+};
+
+}  // namespace framework

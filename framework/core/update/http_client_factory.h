@@ -1,0 +1,16 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+
+#include "platform/io/http_client.h"
+
+namespace framework {
+
+// Makes one HTTP client; every queue and request service owns the client it is given.
+using HttpClientFactory = std::function<std::unique_ptr<platform::IHttpClient>()>;
+
+// A CurlHttpClient with default settings on the main-thread queue.
+std::unique_ptr<platform::IHttpClient> MakeDefaultHttpClient();
+
+}  // namespace framework

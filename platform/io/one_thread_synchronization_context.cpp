@@ -1,0 +1,56 @@
+#include "platform/io/one_thread_synchronization_context.h"
+
+#include <exception>
+#include <string>
+
+#include "engine/core/console.h"
+
+namespace platform {
+
+OneThreadSynchronizationContext& OneThreadSynchronizationContext::Instance() {
+  // Never destroyed: a worker may post during exit.
+  static auto* instance = new OneThreadSynchronizationContext();
+  return *instance;
+}
+
+void OneThreadSynchronizationContext::Post(std::function<void(void*)> callback, void* state) {
+  if (!callback) return;
+  std::lock_guard lock(mutex_);
+  queue_.emplace_back(std::move(callback), state);
+}
+
+size_t OneThreadSynchronizationContext::Update() {
+  size_t ran = 0;
+  while (true) {
+    std::pair<std::function<void(void*)>, void*> item;
+    {
+      std::lock_guard lock(mutex_);
+      if (queue_.empty()) break;
+      item = std::move(queue_.front());
+      queue_.pop_front();
+    }
+    ++ran;
+    try {
+      item.first(item.second);
+    } catch (const std::exception& e) {
+      engine::Console::Error(std::string("continuation failed: ") + e.what());
+    } catch (...) {
+      engine::Console::Error("continuation failed with an unknown exception");
+    }
+  }
+  return ran;
+}
+
+size_t OneThreadSynchronizationContext::pending() const {
+  std::lock_guard lock(mutex_);
+  return queue_.size();
+}
+
+void OneThreadSynchronizationContext::ResetForTests() {
+  auto& self = Instance();
+  std::deque<std::pair<std::function<void(void*)>, void*>> dropped;
+  std::lock_guard lock(self.mutex_);
+  dropped.swap(self.queue_);
+}
+
+}  // namespace platform

@@ -1,0 +1,161 @@
+#include "platform/net/kcp_channel.h"
+
+#include <chrono>
+
+#include "platform/net/net_context.h"
+
+namespace platform {
+namespace {
+
+std::uint32_t NowMs() {
+  using namespace std::chrono;
+  return static_cast<std::uint32_t>(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
+}
+
+}  // namespace
+
+KcpChannel::KcpChannel(std::string name, NetAddress address, std::unique_ptr<IPacker> packer,
+                       std::shared_ptr<NetContext> context)
+    : NetChannel(std::move(name), std::move(address), std::move(packer), context),
+      resolver_(context->io),
+      socket_(context->io),
+      timer_(context->io),
+      datagram_(65536) {}
+
+void KcpChannel::Connect() {
+  asio::post(context_->io, [self = Self()] {
+    if (self->state_ == State::Connecting || self->state_ == State::Connected) return;
+    self->state_ = State::Connecting;
+    self->inbound_.clear();
+    const std::uint64_t generation = ++self->generation_;
+    self->resolver_.async_resolve(
+        self->address_.host, std::to_string(self->address_.port),
+        [self, generation](const asio::error_code& ec, const asio::ip::udp::resolver::results_type& results) {
+          if (generation != self->generation_ || self->state_ != State::Connecting) return;
+          if (ec || results.empty()) {
+            const NetError error{ec ? ec : asio::error::host_not_found, "cannot resolve " + self->address_.host};
+            self->RaiseError(error);
+            self->Close(&error);
+            return;
+          }
+          self->Opened(results.begin()->endpoint());
+        });
+  });
+}
+
+void KcpChannel::Opened(const asio::ip::udp::endpoint& server) {
+  asio::error_code ec;
+  socket_.open(server.protocol(), ec);
+  if (!ec) socket_.connect(server, ec);
+  if (ec) {
+    const NetError error{ec, "cannot open a udp socket to " + address_.ToString()};
+    RaiseError(error);
+    Close(&error);
+    return;
+  }
+  const NetworkOptions& options = context_->options;
+  kcp_.emplace(options.kcpConv, [this](std::span<const std::uint8_t> datagram) {
+    asio::error_code ignored;  // a datagram the kernel refuses is a lost datagram; kcp resends it
+    socket_.send(asio::buffer(datagram.data(), datagram.size()), 0, ignored);
+  });
+  kcp_->SetNoDelay(options.kcpNoDelay, options.kcpIntervalMs, options.kcpFastResend, options.kcpNoCongestion);
+  kcp_->SetWindow(options.kcpSendWindow, options.kcpReceiveWindow);
+  kcp_->SetMtu(options.kcpMtu);
+  kcp_->SetDeadLink(options.kcpDeadLink);
+  state_ = State::Connected;
+  connected_.store(true, std::memory_order_release);
+  RaiseConnected();
+  for (auto& packet : waiting_) {
+    if (!kcp_->Send(packer_->Encode(packet)))
+      RaiseError(NetError{asio::error::message_size, "packet too long for one kcp message"});
+  }
+  waiting_.clear();
+  kcp_->Flush(NowMs());
+  ReceiveNext();
+  Tick();
+}
+
+void KcpChannel::Send(std::vector<std::uint8_t> packet) {
+  asio::post(context_->io, [self = Self(), packet = std::move(packet)]() mutable {
+    if (self->state_ == State::Connecting) {
+      self->waiting_.push_back(std::move(packet));
+      return;
+    }
+    if (self->state_ != State::Connected) {
+      self->RaiseError(NetError{asio::error::not_connected, "send on a channel that is not connected"});
+      return;
+    }
+    const std::size_t bytes = packet.size();
+    if (!self->kcp_->Send(self->packer_->Encode(packet))) {
+      self->RaiseError(NetError{asio::error::message_size, "packet too long for one kcp message"});
+      return;
+    }
+    self->kcp_->Flush(NowMs());
+    self->RaiseSent(bytes);
+  });
+}
+
+void KcpChannel::ReceiveNext() {
+  const std::uint64_t generation = generation_;
+  socket_.async_receive(asio::buffer(datagram_), [self = Self(), generation](const asio::error_code& ec,
+                                                                             std::size_t bytes) {
+    if (generation != self->generation_ || self->state_ != State::Connected) return;
+    // An ICMP refusal (no server yet) or a datagram cut short is a lost datagram; kcp recovers.
+    if (!ec) {
+      self->kcp_->Input(std::span<const std::uint8_t>(self->datagram_.data(), bytes), NowMs());
+      while (auto message = self->kcp_->Receive()) {
+        if (const auto broken = self->Deliver(*message)) {
+          self->Close(&*broken);
+          return;
+        }
+        if (self->state_ != State::Connected) return;
+      }
+      self->kcp_->Flush(NowMs());  // acks at once: the round trip must not wait for the next tick
+    }
+    self->ReceiveNext();
+  });
+}
+
+void KcpChannel::Tick() {
+  const std::uint64_t generation = generation_;
+  timer_.expires_after(std::chrono::milliseconds(kcp_->intervalMs()));
+  timer_.async_wait([self = Self(), generation](const asio::error_code& ec) {
+    if (ec || generation != self->generation_ || self->state_ != State::Connected) return;
+    self->kcp_->Update(NowMs());
+    if (self->kcp_->DeadLink()) {
+      const NetError error{asio::error::timed_out, "kcp link to " + self->address_.ToString() + " is dead"};
+      self->RaiseError(error);
+      self->Close(&error);
+      return;
+    }
+    self->Tick();
+  });
+}
+
+void KcpChannel::Disconnect() {
+  asio::post(context_->io, [self = Self()] { self->Close(nullptr); });
+}
+
+void KcpChannel::CloseQuietly() {
+  asio::post(context_->io, [self = Self()] { self->Close(nullptr, true); });
+}
+
+void KcpChannel::Close(const NetError* error, bool quiet) {
+  if (state_ == State::Idle || state_ == State::Closed) return;
+  state_ = State::Closed;
+  connected_.store(false, std::memory_order_release);
+  ++generation_;
+  asio::error_code ignored;
+  resolver_.cancel();
+  timer_.cancel();
+  socket_.close(ignored);
+  waiting_.clear();
+  kcp_.reset();
+  if (quiet) return;
+  if (error)
+    RaiseClosed(*error);
+  else
+    RaiseDisconnected();
+}
+
+}  // namespace platform

@@ -1,0 +1,75 @@
+#include "services/localization/language_setting.h"
+
+#include <memory>
+
+#include "framework/core/log.h"
+#include "services/localization/language_define.h"
+#include "services/localization/rn_serialization.h"
+#include "services/localization/ui_helper.h"
+
+namespace services {
+
+namespace {
+std::unique_ptr<LanguageSetting>& Slot() {
+  static std::unique_ptr<LanguageSetting> instance;
+  return instance;
+}
+}  // namespace
+
+LanguageSetting& LanguageSetting::Instance() {
+  auto& slot = Slot();
+  if (!slot) slot = std::make_unique<LanguageSetting>();
+  return *slot;
+}
+
+void LanguageSetting::ResetForTests(std::filesystem::path contentRoot) {
+  Slot() = std::make_unique<LanguageSetting>(std::move(contentRoot));
+}
+
+void LanguageSetting::SetGameLanguage(const std::string& _language, bool _isLocal) {
+  CurrGameLanguage = _language;
+  UIHelper::SetUILanguage(_language, _isLocal, assets_);
+  SetLanguageText(_language, _isLocal);
+  framework::Log::Info("多语言设置设置完成 当前语言 = " + _language);
+}
+
+void LanguageSetting::SetLanguageText(const std::string& _language, bool _isLocal) {
+  if (_language.empty()) return;
+  LanguageDict.clear();
+  std::string text;
+  if (_isLocal) {
+    text = assets_.BuiltinText("Localization/Text/" + _language);
+  } else {
+    auto found = assets_.ManagedText(_language);
+    if (!found) {
+      found = assets_.ManagedText(LanguageDefine::DefaultLanguage);
+      framework::Log::Error("加载语言版本失败 " + _language + ", 使用默认语言 = " + LanguageDefine::DefaultLanguage);
+    }
+    text = found.value_or(std::string());
+  }
+  if (text.empty()) {
+    framework::Log::Error("多语言文件加载失败 = " + _language);
+    return;
+  }
+  std::string error;
+  auto table = RnSerialization::FromJson(text, &error);
+  if (!table) {
+    framework::Log::Error("多语言文件解析失败 = " + _language + " : " + error);
+    return;
+  }
+  LanguageDict = std::move(table->target);
+}
+
+std::string LanguageSetting::GetText(std::string_view _source) const {
+  auto it = LanguageDict.find(std::string(_source));
+  return it == LanguageDict.end() ? std::string(_source) : it->second;
+}
+
+std::string LanguageSetting::ConverLanguage(SystemLanguage _language) const {
+  if (!IsChinese(_language))
+    framework::Log::Error("无法获取到设备系统语言" + std::string(SystemLanguageName(_language)) + " 使用默认语言 = " +
+                          LanguageDefine::DefaultLanguage);
+  return LanguageDefine::DefaultLanguage;
+}
+
+}  // namespace services

@@ -1,0 +1,126 @@
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <fstream>
+
+#include "platform/io/atomic_file.h"
+#include "platform/io/packaged_files.h"
+#include "platform/io/safe_name.h"
+#include "platform/io/writable_store.h"
+#include "tests/support/temp_dir.h"
+
+namespace {
+
+using platform::WritableStore;
+
+TEST(WritableStoreTest, WriteReadReplaceDelete) {
+  testsupport::TempDir dir;
+  WritableStore store(dir.path());
+  std::string error;
+  ASSERT_TRUE(store.Write("AssetBundles/Windows/a$1.dat", "one", &error)) << error;
+  EXPECT_TRUE(store.Exists("AssetBundles/Windows/a$1.dat"));
+  EXPECT_EQ(store.ReadAll("AssetBundles/Windows/a$1.dat"), "one");
+  ASSERT_TRUE(store.Write("AssetBundles/Windows/a$1.dat", "two-two"));
+  EXPECT_EQ(store.ReadAll("AssetBundles/Windows/a$1.dat"), "two-two");
+  EXPECT_FALSE(store.ReadAll("AssetBundles/Windows/a$1.dat", 3).has_value()) << "over the read cap";
+  EXPECT_FALSE(store.ReadAll("missing").has_value());
+  // No temporary file is left beside the target.
+  size_t files = 0;
+  for (auto& e : std::filesystem::directory_iterator(dir.path() / "AssetBundles/Windows")) files += e.is_regular_file();
+  EXPECT_EQ(files, 1u);
+  ASSERT_TRUE(store.Delete("AssetBundles"));
+  EXPECT_FALSE(store.Exists("AssetBundles"));
+  EXPECT_TRUE(store.Delete("AssetBundles")) << "deleting what is gone is a success";
+}
+
+TEST(WritableStoreTest, RefusesPathsThatLeaveTheRoot) {
+  testsupport::TempDir dir;
+  WritableStore store(dir.path() / "data");
+  for (const char* bad : {"", "/etc/passwd", "../outside", "a/../../outside", "a//b", "./a", "a\\..\\b", "a/."}) {
+    SCOPED_TRACE(bad);
+    std::string error;
+    EXPECT_FALSE(store.Write(bad, "x", &error));
+    EXPECT_FALSE(error.empty());
+    EXPECT_FALSE(store.Delete(bad, &error));
+    EXPECT_FALSE(store.Exists(bad));
+    EXPECT_TRUE(store.FullPath(bad).empty());
+  }
+  EXPECT_FALSE(std::filesystem::exists(dir.path() / "outside"));
+}
+
+// A child rewrites one file in a loop, switching between two large contents, and is killed with
+// SIGKILL at a random moment; the file must then hold one of the two contents in full.
+TEST(WritableStoreTest, KillBetweenWritesLeavesOldOrNewNeverTorn) {
+  testsupport::TempDir dir;
+  const std::string a(2 << 20, 'a');
+  const std::string b(3 << 20, 'b');
+  WritableStore store(dir.path());
+  ASSERT_TRUE(store.Write("state/file.bin", a));
+  for (int round = 0; round < 6; ++round) {
+    pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      WritableStore own(dir.path());
+      for (int i = 0;; ++i) own.Write("state/file.bin", i % 2 ? a : b);
+    }
+    ::usleep(20000 + round * 7000);
+    ::kill(child, SIGKILL);
+    ::waitpid(child, nullptr, 0);
+    auto now = store.ReadAll("state/file.bin");
+    ASSERT_TRUE(now.has_value());
+    EXPECT_TRUE(*now == a || *now == b) << "torn file of " << now->size() << " bytes";
+  }
+}
+
+TEST(AtomicFileTest, FailureKeepsTheOldFile) {
+  testsupport::TempDir dir;
+  auto target = dir.path() / "keep.txt";
+  ASSERT_TRUE(platform::WriteFileAtomic(target, "old", nullptr));
+  // A folder in the way of the target: the rename fails and the temporary is removed.
+  std::string error;
+  EXPECT_FALSE(platform::WriteFileAtomic(dir.path() / "keep.txt" / "under", "new", &error));
+  EXPECT_FALSE(error.empty());
+  std::ifstream in(target);
+  std::string content((std::istreambuf_iterator<char>(in)), {});
+  EXPECT_EQ(content, "old");
+}
+
+TEST(PackagedFilesTest, IndexedOnceAndConfinedToItsRoot) {
+  testsupport::TempDir dir;
+  std::filesystem::create_directories(dir.path() / "pack/PreloadData");
+  std::ofstream(dir.path() / "pack/PreloadData/a.bytes") << "module";
+  std::ofstream(dir.path() / "secret") << "outside";
+  platform::PackagedFiles files(dir.path() / "pack");
+  EXPECT_FALSE(files.Exists("PreloadData/a.bytes")) << "nothing before Index()";
+  files.Index();
+  EXPECT_TRUE(files.Exists("PreloadData/a.bytes"));
+  EXPECT_EQ(files.Read("PreloadData/a.bytes"), "module");
+  EXPECT_FALSE(files.Read("../secret").has_value());
+  EXPECT_FALSE(files.Exists("PreloadData"));
+  // A file added after the index is not seen: the index is taken once.
+  std::ofstream(dir.path() / "pack/late.bytes") << "late";
+  files.Index();
+  EXPECT_FALSE(files.Exists("late.bytes"));
+}
+
+TEST(SafeNameTest, PlainFileNamesAndDigests) {
+  struct Case {
+    std::string name;
+    bool plain;
+  };
+  const std::vector<Case> cases = {
+      {"lang", true},       {"res_启动页面", true},     {"a$b.dat", true},  {"", false},
+      {".", false},         {"..", false},              {"a/b", false},     {"a\\b", false},
+      {"a\nb", false},      {std::string("a\0b", 3), false}, {"a\x7f", false},
+      {std::string(200, 'x'), true}, {std::string(201, 'x'), false}, {"..hidden", true},
+  };
+  for (const Case& c : cases) EXPECT_EQ(platform::IsPlainFileName(c.name), c.plain) << c.name;
+  EXPECT_TRUE(platform::IsHexDigest("0123456789abcdefABCDEF0123456789", 32));
+  EXPECT_FALSE(platform::IsHexDigest("0123456789abcdefABCDEF012345678", 32));
+  EXPECT_FALSE(platform::IsHexDigest("0123456789abcdefABCDEF012345678g", 32));
+  EXPECT_FALSE(platform::IsHexDigest("../../../../../../etc/passwd0000", 32));
+}
+
+}  // namespace

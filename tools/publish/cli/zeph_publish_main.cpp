@@ -1,0 +1,59 @@
+// zeph-publish --content DIR --out DIR [--previous DIR] [--key FILE] [--packaged DIR]
+#include <unistd.h>
+
+#include <CLI/CLI.hpp>
+#include <cstdio>
+#include <iostream>
+
+#include "tools/publish/publisher.h"
+
+int main(int argc, char** argv) {
+  CLI::App app{"Builds a remote resource root (and the packaged copy) from a content folder."};
+  tools::PublishOptions options;
+  std::string content, out, previous, key, packaged, builtin;
+  app.add_option("--content", content, "content folder with publish.json (default: the repository's content/remote)");
+  app.add_option("--out", out, "output folder; the root is written under OUT/ZEPH/GameResourcesUpdate")->required();
+  app.add_option("--previous", previous, "an earlier publication to compare with (default: OUT when it holds one)");
+  app.add_option("--key", key, "Ed25519 private key, PEM (default: the development key content/keys/)");
+  app.add_option("--packaged", packaged, "also write the packaged copy into this folder (content/packaged)");
+  app.add_option("--builtin", builtin, "built-in resources with Faker/faker (default: CONTENT/../builtin)");
+  app.add_option("--published", options.published, "the record's \"Published\" time (ISO 8601)");
+  CLI11_PARSE(app, argc, argv);
+  options.content = content;
+  options.out = out;
+  options.previous = previous;
+  options.key = key;
+  options.packaged = packaged;
+  options.builtin = builtin;
+  if (key.empty())
+    std::cerr << "zeph-publish: signing with the DEVELOPMENT key (content/keys/dev_publisher_ed25519.pem); "
+                 "use --key for a real publication\n";
+
+  const bool terminal = ::isatty(fileno(stderr));
+  bool lineShown = false;
+  if (terminal) {
+    options.progress = [&](int done, int total, const std::string& what) {
+      std::fprintf(stderr, "\r\033[K[%d/%d] %s", done + 1, total, what.c_str());
+      std::fflush(stderr);
+      lineShown = true;
+    };
+  }
+  auto clearProgress = [&] {
+    if (lineShown) {
+      std::fprintf(stderr, "\r\033[K");
+      std::fflush(stderr);
+      lineShown = false;
+    }
+  };
+
+  tools::PublishReport report;
+  std::string error;
+  const bool ok = tools::Publish(options, report, error);
+  clearProgress();
+  if (!ok) {
+    std::cerr << "zeph-publish: " << error << "\n";
+    return 1;
+  }
+  for (const auto& line : report.Lines()) std::cout << line << "\n";
+  return 0;
+}

@@ -1,0 +1,33 @@
+#pragma once
+// What one run of the publisher reads and writes.
+
+#include <filesystem>
+#include <functional>
+#include <string>
+
+namespace tools {
+
+struct PublishOptions {
+  // The content folder with publish.json (default: the repository's content/remote).
+  std::filesystem::path content;
+  // Where the remote root is written: out/ZEPH/GameResourcesUpdate/….
+  std::filesystem::path out;
+  // An earlier publication to compare with; empty = `out` when it already holds one.
+  std::filesystem::path previous;
+  // Ed25519 private key (PEM); empty = the development key content/keys/dev_publisher_ed25519.pem.
+  std::filesystem::path key;
+  // When set, the packaged copy (content/packaged) is written there.
+  std::filesystem::path packaged;
+  // Built-in resources, for the module's prefix block Faker/faker (default: content/../builtin).
+  std::filesystem::path builtin;
+  // The record's "Published" time (ISO 8601). Empty: publish.json's "Published", else
+  // $SOURCE_DATE_EPOCH, else the previous record's time when nothing changed, else now.
+  std::string published;
+  // Called before each step: (steps done, steps in all, what is being done).
+  std::function<void(int, int, const std::string&)> progress;
+};
+
+// The repository's content folder ($ZEPH_CONTENT_DIR, else the source tree's content/).
+std::filesystem::path DefaultContentRoot();
+
+}  // namespace tools
