@@ -2,6 +2,8 @@
 
 #include <unistd.h>
 
+#include <cstdlib>
+#include <string_view>
 #include <system_error>
 
 #include "engine/scene/engine.h"
@@ -42,6 +44,19 @@ bool ReadNetworkSetting(const platform::SettingsFile& file, std::optional<platfo
     return false;
   }
   return true;
+}
+
+// The device language from the locale the process runs in (LC_ALL, LC_MESSAGES, LANG).
+services::SystemLanguage SystemLanguageFromLocale() {
+  for (const char* var : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+    const char* value = std::getenv(var);
+    if (!value || !*value) continue;
+    const std::string_view v(value);
+    if (v.starts_with("zh_TW") || v.starts_with("zh_HK")) return services::SystemLanguage::ChineseTraditional;
+    if (v.starts_with("zh")) return services::SystemLanguage::ChineseSimplified;
+    return services::SystemLanguage::English;
+  }
+  return services::SystemLanguage::English;
 }
 
 std::filesystem::path MakeScratch() {
@@ -150,7 +165,7 @@ bool BootStart::Prepare(engine::Engine& engine, const BootOptions& options, std:
 void BootStart::FillModuleServices(engine::Engine& engine) {
   framework::ModuleServices& s = env_.moduleServices;
   s.languageSetting = env_.module.language;
-  s.converLanguage = [] { return services::LanguageSetting::Instance().ConverLanguage(services::SystemLanguage::Unknown); };
+  s.converLanguage = [] { return services::LanguageSetting::Instance().ConverLanguage(SystemLanguageFromLocale()); };
   s.setLanguage = [](const std::string& code, bool isLocal) {
     services::LanguageSetting::Instance().SetGameLanguage(code, isLocal);
   };

@@ -20,7 +20,7 @@
 #include "game/progress/character_roster.h"
 #include "game/progress/prefs_keys.h"
 #include "game/scenes/scene_names.h"
-#include "platform/io/network_reachability.h"
+#include "framework/boot/game_start_entity.h"
 #include "platform/main_thread_queue.h"
 #include "services/ads/ads_manager.h"
 #include "services/analytics/analytics_manager.h"
@@ -74,10 +74,10 @@ bool RunStartup(engine::Engine& eng, const SimOptions& options, BootStart& boot,
     }
     boot.Pump(kFrame);
     eng.RunFrame(kFrame);
-    // Downloads finish on their own clock: give them a moment rather than spinning frames.
-    if (!boot.finished() && platform::CurrentReachability() != platform::NetworkReachability::NotReachable &&
+    // Transfers finish on their own clock: give them a moment rather than spinning frames.
+    if (!boot.finished() && framework::GameStartEntity::Instance().waitingForNetwork() &&
         platform::MainThreadQueue::Main().pending() == 0)
-      std::this_thread::sleep_for(std::chrono::microseconds(200));
+      std::this_thread::sleep_for(std::chrono::microseconds(100));
   }
   const framework::StartupReport& r = boot.report();
   startup.present = true;
@@ -128,7 +128,8 @@ int RunHeadless(const SimOptions& options, std::ostream& out) {
   }
   // The match figures count from the first frame of the match scene.
   const uint64_t startupFrames = eng.time().frameCount();
-  const double startupGameSeconds = eng.time().time();
+  // Summed frame by frame as the engine's own clock is, so that a direct start gives the same bits.
+  double matchGameSeconds = 0.0;
   AutoplayBot bot(options.skill, options.seed);
 
   const bool showProgress = options.progress && !options.json && isatty(STDERR_FILENO);
@@ -146,13 +147,16 @@ int RunHeadless(const SimOptions& options, std::ostream& out) {
   // results scene (and a bonus round it opened has been played): a later run on the same data
   // folder continues exactly there.
   for (;;) {
-    if (options.frames && eng.time().frameCount() >= options.frames) {
+    if (options.frames && eng.time().frameCount() - startupFrames >= options.frames) {
       summary.stoppedEarly = true;
       break;
     }
     bot.Tick(eng);
     PumpServices(kFrame);
+    // The module's timers keep running after the start-up.
+    if (!options.direct) boot.Pump(kFrame);
     eng.RunFrame(kFrame);
+    matchGameSeconds += eng.time().deltaTimeExact();
 
     auto* gm = eng.scene().FindObjectOfType<game::GameManager>();
     if (gm && gm != manager.get()) {
@@ -206,7 +210,7 @@ int RunHeadless(const SimOptions& options, std::ostream& out) {
   summary.charactersUnlocked = game::CharacterRoster::Unlocked(eng.assets(), eng.prefs());
   summary.player = eng.prefs().GetInt(game::PrefsKeys::Player);
   summary.frames = eng.time().frameCount() - startupFrames;
-  summary.gameSeconds = eng.time().time() - startupGameSeconds;
+  summary.gameSeconds = matchGameSeconds;
   summary.wallSeconds = elapsed();
   if (options.json)
     summary.WriteJson(out);

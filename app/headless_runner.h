@@ -12,7 +12,7 @@ struct SimOptions {
   uint64_t seed = 1;
   std::string dataDir;   // empty: a fresh temporary folder, removed afterwards
   uint64_t matches = 3;
-  uint64_t frames = 0;   // stop after this many frames (0: no limit)
+  uint64_t frames = 0;   // stop after this many frames of the match scenes (0: no limit)
   double skill = 0.7;
   bool json = false;
   bool progress = true;  // a progress line on stderr when it is a terminal

@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cmath>
 #include <iomanip>
 #include <sstream>
 
@@ -118,7 +119,7 @@ void SimSummary::WriteJson(std::ostream& out) const {
                     {"node", startup.node},
                     {"downloaded", startup.downloaded},
                     {"refused", refused},
-                    {"seconds", startup.seconds}};
+                    {"seconds", std::round(startup.seconds * 1000.0) / 1000.0}};
   }
   out << j.dump() << "\n";
 }

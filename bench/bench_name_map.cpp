@@ -32,7 +32,7 @@ const std::string& ListText() {
     framework::AssetBundleVersion list;
     list.Count = kEntries;
     list.VersionNubmer = "1.0.0";
-    const char* kinds[] = {".prefab", ".json", ".png", ".asset", ".ogg", ".bytes"};
+    const char* kinds[] = {".template", ".json", ".png", ".data", ".ogg", ".bytes"};
     for (int i = 0; i < kEntries; ++i) {
       framework::AssetBundleVersionItem item;
       const bool ui = i % 50 == 0;

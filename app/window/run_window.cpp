@@ -18,6 +18,7 @@
 #include "app/window/png_writer.h"
 #include "engine/core/console.h"
 #include "engine/scene/engine.h"
+#include "framework/boot/game_main.h"
 #include "game/match/game_manager.h"
 #include "services/ads/button_test.h"
 
@@ -118,6 +119,10 @@ int RunWindow(const WindowOptions& options) {
     input.SetSizes(ws, ds);
     SDL_Event event;
     while (SDL_PollEvent(&event)) {
+      if (bootStart && event.type == SDL_WINDOWEVENT) {
+        if (event.window.event == SDL_WINDOWEVENT_MINIMIZED) bootStart->Pause(true);
+        if (event.window.event == SDL_WINDOWEVENT_RESTORED) bootStart->Pause(false);
+      }
       // While the loading page is up, presses on it are its own.
       if (pageView && bootStart->page() && pageView->HandleEvent(event, ws, ds)) continue;
       input.Handle(event, eng, renderer.layout());
@@ -167,7 +172,9 @@ int RunWindow(const WindowOptions& options) {
 
     // Without vertical sync (some drivers, virtual displays) the loop would spin: hold 60 fps.
     if (!unattended) {
-      const double left = kFrame - Since(frameStart);
+      // The boot object's frame rate (60, or 30 for a target of 29 or less) once it has set one.
+      const int rate = framework::GameMain::ApplicationFrameRate;
+      const double left = (rate > 0 ? 1.0 / rate : kFrame) - Since(frameStart);
       if (left > 0.001) std::this_thread::sleep_for(std::chrono::duration<double>(left));
     }
   }

@@ -260,7 +260,11 @@ void GameStartEntity::RequestGameVersionInfo() {
   const std::string address = BootFormat("{0}/{1}", {main().ResRemotePath.value_or(""), versionFileName_});
   Log::Debug(BootFormat("请求游戏版本信息 = {0}", {address}));
   if (!versionRequest_) versionRequest_ = std::make_unique<HttpRequestService>(NewClient());
-  versionRequest_->GetString(address, [this](const std::optional<std::string>& text) { OnVersionText(text); });
+  requestOutstanding_ = true;
+  versionRequest_->GetString(address, [this](const std::optional<std::string>& text) {
+    requestOutstanding_ = false;
+    OnVersionText(text);
+  });
 }
 
 void GameStartEntity::OnVersionText(const std::optional<std::string>& text) {
@@ -277,7 +281,11 @@ void GameStartEntity::OnVersionText(const std::optional<std::string>& text) {
   }
   RemoteRawDataContent = *text;
   const std::string address = BootFormat("{0}/{1}.sig", {main().ResRemotePath.value_or(""), versionFileName_});
-  versionRequest_->GetString(address, [this](const std::optional<std::string>& sig) { OnVersionSignature(sig); });
+  requestOutstanding_ = true;
+  versionRequest_->GetString(address, [this](const std::optional<std::string>& sig) {
+    requestOutstanding_ = false;
+    OnVersionSignature(sig);
+  });
 }
 
 void GameStartEntity::OnVersionSignature(const std::optional<std::string>& signature) {
@@ -431,6 +439,7 @@ void GameStartEntity::StartUpdateRes() {
   std::string root = BootFormat("{0}/AssetBundles/{1}", {remotePath, remoteGameInfoConfig->ResVersion.value_or("")});
   if (gm.GameEnv == GameMakeEnv::Dev && remotePath == gm.InternalResFullPath())
     root = BootFormat("{0}/AssetBundles/Dev", {remotePath});
+  awaitingResources_ = true;
   ResourcesMgrService::Instance().StartGameUpdateResources(
       root, [this](const AssetBundleUpdateProgressInfo& info) { ShowUpdateInfo(info); },
       remoteGameInfoConfig->ResListSha256);
@@ -441,6 +450,11 @@ void GameStartEntity::ShowUpdateInfo(const AssetBundleUpdateProgressInfo& info) 
   UpdateProgress(percent, 0);
   UpdateShowTips(BootFormat("progress : {0}%  speed : {1}",
                             {std::to_string(percent), std::to_string(static_cast<long long>(info.Speed))}));
+}
+
+bool GameStartEntity::waitingForNetwork() const {
+  if (finished_) return false;
+  return requestOutstanding_ || awaitingResources_ || (downloadQueue_ && downloadQueue_->running());
 }
 
 void GameStartEntity::ContinueWithStoredContent() {
@@ -492,6 +506,7 @@ void GameStartEntity::ReigsterEvent() {
 }
 
 void GameStartEntity::OnUpdateComplete() {
+  awaitingResources_ = false;
   if (entering_) return;
   entering_ = true;
   // No collector to ask: memory is released as the downloads' buffers go.

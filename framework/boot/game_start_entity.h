@@ -131,6 +131,10 @@ class GameStartEntity {
   std::shared_ptr<platform::uikit::TextField> textRemoteNode;
 
   const StartupReport& report() const { return report_; }
+  // True while the flow waits for an answer of the server (the version record, its signature, the
+  // module and database, the resource update); a front end that runs frames faster than real time
+  // may then give the transfers a moment.
+  bool waitingForNetwork() const;
 
  private:
   GameMain& main() const;
@@ -170,6 +174,8 @@ class GameStartEntity {
   std::vector<std::shared_ptr<EventItemHandler>> receipts_;
   std::vector<platform::TimerService::Id> timers_;
   std::string versionFileName_;
+  bool requestOutstanding_ = false;
+  bool awaitingResources_ = false;
   bool eventsRegistered_ = false;
   bool refusedDownload_ = false;
   bool entering_ = false;

@@ -56,7 +56,7 @@ bool HasCycle(const std::string& name, const std::map<std::string, const BundleI
 }  // namespace
 
 bool IsMappedAssetExtension(const std::string& extension) {
-  static const std::set<std::string> kinds = {".asset", ".prefab", ".controller", ".unity", ".json",
+  static const std::set<std::string> kinds = {".data", ".template", ".animator", ".scene", ".json",
                                               ".bytes", ".png",   ".ogg",        ".wav"};
   return kinds.count(extension) > 0;
 }

@@ -16,8 +16,8 @@ struct ResAsset {
   // The content of a text asset (a ".json" or ".bytes" file); the raw bytes of any other kind.
   const std::string& Text() const { return bytes; }
   bool IsText() const { return extension == ".json" || extension == ".bytes"; }
-  // A scene-object template (".prefab").
-  bool IsObjectTemplate() const { return extension == ".prefab"; }
+  // A scene-object template (".template").
+  bool IsObjectTemplate() const { return extension == ".template"; }
 };
 
 }  // namespace framework

@@ -5,14 +5,12 @@
 namespace framework {
 
 bool MessageReader::BeginRead(BinaryReader* reader) {
-  binaryReader = reader;
+  binaryReader = reader ? reader : &noStream_;
   if (!reader) {
     Log::Error(" 读取流为空，无法解析 ");
     return false;
   }
   return true;
 }
-
-void MessageReader::NoStream() { throw MessageReadError("no message is being read"); }
 
 }  // namespace framework

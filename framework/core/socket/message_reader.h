@@ -48,14 +48,13 @@ class MessageReader final : public IMessageReader {
   bool ReadBool() override { return ReadByte() != 0; }
 
  private:
-  BinaryReader& Stream() {
-    if (!binaryReader) [[unlikely]] NoStream();
-    return *binaryReader;
-  }
-  [[noreturn]] static void NoStream();
+  BinaryReader& Stream() { return *binaryReader; }
+
+  // Read before any stream was given, or after an absent one: every read passes its end.
+  static inline BinaryReader noStream_{};
 
   std::array<std::uint8_t, 4> floatConver{};
-  BinaryReader* binaryReader = nullptr;
+  BinaryReader* binaryReader = &noStream_;
 };
 
 }  // namespace framework

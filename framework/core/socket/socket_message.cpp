@@ -38,12 +38,24 @@ SocketMessage::~SocketMessage() {
   alive_.reset();
 }
 
-void SocketMessage::HandOver(std::function<void(SocketMessage&)> action) {
-  if (!mainThreadDriver) return;
-  mainThreadDriver->Post([weak = std::weak_ptr<SocketMessage*>(alive_), action = std::move(action)] {
-    if (auto alive = weak.lock()) action(**alive);
+namespace {
+
+// What the network thread's handlers hold: fixed when they are made, so they never read the
+// socket itself, which the main thread may be destroying meanwhile.
+struct Bridge {
+  platform::MainThreadQueue* queue;
+  std::weak_ptr<SocketMessage*> target;
+};
+
+// Network thread: runs `action` on the main thread unless the socket is gone by then.
+void HandOver(const std::shared_ptr<const Bridge>& bridge, std::function<void(SocketMessage&)> action) {
+  if (!bridge->queue) return;
+  bridge->queue->Post([target = bridge->target, action = std::move(action)] {
+    if (auto alive = target.lock()) action(**alive);
   });
 }
+
+}  // namespace
 
 void SocketMessage::Init() {
   if (!receiverTransferCenter) receiverTransferCenter = std::make_unique<ReceiverTransferCenter>(registry_);
@@ -53,34 +65,35 @@ void SocketMessage::Init() {
   mainThreadDriver = configuredMainThread_;
   if (!netWorkManager) return;
   auto& events = netWorkManager->events();
+  const auto bridge = std::make_shared<const Bridge>(Bridge{mainThreadDriver, alive_});
   subscriptions_ = std::make_unique<Subscriptions>();
   subscriptions_->events = &events;
-  subscriptions_->connected = events.connected.Subscribe([this](const platform::NetChannelPtr& channel) {
-    HandOver([channel](SocketMessage& self) {
+  subscriptions_->connected = events.connected.Subscribe([bridge](const platform::NetChannelPtr& channel) {
+    HandOver(bridge, [channel](SocketMessage& self) {
       if (self.OnConnected.HasSubscribers()) self.OnConnected.Invoke(channel);
     });
   });
-  subscriptions_->disconnected = events.disconnected.Subscribe([this](const platform::NetChannelPtr& channel) {
-    HandOver([channel](SocketMessage& self) {
+  subscriptions_->disconnected = events.disconnected.Subscribe([bridge](const platform::NetChannelPtr& channel) {
+    HandOver(bridge, [channel](SocketMessage& self) {
       if (self.OnDisconnect.HasSubscribers()) self.OnDisconnect.Invoke(channel);
     });
   });
   subscriptions_->error =
-      events.error.Subscribe([this](const platform::NetChannelPtr& channel, const platform::NetError& error) {
-        HandOver([channel, error](SocketMessage& self) {
+      events.error.Subscribe([bridge](const platform::NetChannelPtr& channel, const platform::NetError& error) {
+        HandOver(bridge, [channel, error](SocketMessage& self) {
           if (self.OnError.HasSubscribers()) self.OnError.Invoke(channel, error);
         });
       });
   // Received and ignored: OnClosed is never raised; the error that closed the channel was.
   subscriptions_->closed = events.closed.Subscribe([](const platform::NetChannelPtr&, const platform::NetError&) {});
-  subscriptions_->sent = events.sent.Subscribe([this](const platform::NetChannelPtr& channel, std::size_t bytes) {
-    HandOver([channel, bytes](SocketMessage& self) {
+  subscriptions_->sent = events.sent.Subscribe([bridge](const platform::NetChannelPtr& channel, std::size_t bytes) {
+    HandOver(bridge, [channel, bytes](SocketMessage& self) {
       if (self.OnSent.HasSubscribers()) self.OnSent.Invoke(channel, bytes);
     });
   });
   subscriptions_->message = events.message.Subscribe(
-      [this](const platform::NetChannelPtr&, const std::vector<std::uint8_t>& payload) {
-        HandOver([payload](SocketMessage& self) { self.OnMessage(payload); });
+      [bridge](const platform::NetChannelPtr&, const std::vector<std::uint8_t>& payload) {
+        HandOver(bridge, [payload](SocketMessage& self) { self.OnMessage(payload); });
       });
 }
 

@@ -68,8 +68,6 @@ class SocketMessage final : public ISocketMessage {
  private:
   // Main thread: copies the payload into the shared read buffer and reads it.
   void OnMessage(const std::vector<std::uint8_t>& payload);
-  // Runs `action` on the main thread unless this socket is gone by then.
-  void HandOver(std::function<void(SocketMessage&)> action);
 
   platform::NetworkManager* configuredManager_;
   platform::MainThreadQueue* configuredMainThread_;
@@ -89,6 +87,7 @@ class SocketMessage final : public ISocketMessage {
 
   struct Subscriptions;
   std::unique_ptr<Subscriptions> subscriptions_;
+  // Expires when the socket goes: actions handed over to the main thread check it first.
   std::shared_ptr<SocketMessage*> alive_;
 
   // The one buffer every incoming message is copied into, and the reader over it.

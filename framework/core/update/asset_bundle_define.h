@@ -29,7 +29,7 @@ class AssetBundleDefine {
   // Extensions (with the dot) whose assets are mapped by name: the engine's data asset, object
   // template, animation controller and scene, then the plain file kinds.
   static constexpr std::array<std::string_view, 9> MappingAssetTypes = {
-      ".asset", ".prefab", ".controller", ".unity", ".json", ".bytes", ".png", ".ogg", ".wav"};
+      ".data", ".template", ".animator", ".scene", ".json", ".bytes", ".png", ".ogg", ".wav"};
   static bool IsMappingAssetType(std::string_view extension);
 
   // The platform segment of every bundle path: "Windows" on the desktop.

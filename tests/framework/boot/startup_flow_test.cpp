@@ -67,7 +67,7 @@ TEST_F(StartupFlow, FirstLaunchInDevAsksForTheNodeThenDownloadsEntersAndClosesTh
   l.RunSeconds(0.5);
   EXPECT_TRUE(l.flow().RootView) << "the page is up while the player chooses";
   EXPECT_EQ(server->AccessLog(), "") << "nothing is asked before a node is chosen";
-  EXPECT_EQ(Stored(FrameDefine::DllName), Packaged("a.bytes")) << "the first-run copy";
+  EXPECT_FALSE(std::filesystem::exists(folders.data() / FrameDefine::DllName)) << "local files wait for the node";
 
   ASSERT_TRUE(l.flow().AnswerNodeChoice("btn_internal"));
   ASSERT_TRUE(l.RunUntilFinished());
@@ -79,6 +79,7 @@ TEST_F(StartupFlow, FirstLaunchInDevAsksForTheNodeThenDownloadsEntersAndClosesTh
   EXPECT_EQ(l.eng().prefs().GetString(FrameDefine::KEY_REMOTE_NODE_ROOT), l.InternalRoot());
   EXPECT_EQ(Stored(FrameDefine::GAME_VERSION_NAME), boottest::Read(folders.root() / "GameResVersion_1.dat"));
   EXPECT_EQ(Stored(FrameDefine::DatabaseName), Packaged("b.bytes")) << "the published database, inflated";
+  EXPECT_EQ(Stored(FrameDefine::DllName), Packaged("a.bytes")) << "the published module behind its prefix";
   EXPECT_EQ(Requests("/AssetBundles/Dev/Windows/version.bytes"), 1) << "Dev with the internal root uses the Dev list";
   EXPECT_EQ(framework::IconHelper::GetIcon("icon_coin"), std::optional<std::string>("ui/icons/coin"));
   EXPECT_FALSE(l.flow().RootView) << "the page closed when the module entered";
@@ -124,6 +125,16 @@ TEST_F(StartupFlow, FailedVersionRequestIsRetriedOnceAfterThreeSecondsThenEnters
   EXPECT_EQ(l.report().tip, "Network instability......");
   EXPECT_TRUE(l.report().downloaded.empty());
   EXPECT_FALSE(std::filesystem::exists(folders.data() / "GameResVersion.dat"));
+}
+
+TEST_F(StartupFlow, MakeUsesTheOverseaRootWithoutAskingForANode) {
+  Launch l(folders, server->BaseUrl(), framework::GameMakeEnv::Make);
+  l.Start();
+  ASSERT_TRUE(l.RunUntil([&] { return l.finished() || l.flow().nodeChoiceShown(); }));
+  EXPECT_FALSE(l.flow().nodeChoiceShown());
+  EXPECT_TRUE(l.report().entered);
+  EXPECT_EQ(Requests("/oversea/ZEPH/GameResourcesUpdate/GameResVersion_1.dat"), 2) << server->AccessLog();
+  EXPECT_EQ(l.eng().prefs().GetString(FrameDefine::KEY_REMOTE_NODE_ROOT), "") << "nothing chosen, nothing stored";
 }
 
 TEST_F(StartupFlow, UnreadableVersionTextStopsWithItsTipAndThePageStays) {
@@ -214,6 +225,19 @@ TEST_F(StartupFlow, RefusedRecordOrModuleIsNotUsedAndTheGameEntersWithStoredCont
     EXPECT_EQ(boottest::Read(f.data() / "GameResVersion.dat"), storedRecord) << "the stored record is left alone";
     EXPECT_EQ(s.AccessLog().find("version.bytes"), std::string::npos) << "no resource update on a refused record";
   }
+}
+
+TEST_F(StartupFlow, StoredModuleIsCheckedAgainstTheStoredRecordBeforeItLoads) {
+  FirstLaunch();
+  // Changed in the data folder after it was stored: it no longer matches the record's hash.
+  boottest::Write(folders.data() / "wenli_c.webp", "ZEPHPREFIX-0123456789return { ETHotfix = {} }");
+  Launch l(folders, server->BaseUrl());
+  platform::SetReachability(platform::NetworkReachability::NotReachable);
+  l.Start();
+  ASSERT_TRUE(l.RunUntilFinished());
+  EXPECT_TRUE(l.report().entered) << l.report().tip;
+  EXPECT_TRUE(l.report().rolledBack) << "the kept good copy was entered instead";
+  EXPECT_NE(RefusedReason(l.report(), "wenli_c.webp"), "");
 }
 
 TEST_F(StartupFlow, BrokenNewModuleIsSetAsideAndTheLastGoodOneEntered) {

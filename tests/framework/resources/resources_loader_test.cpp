@@ -175,7 +175,7 @@ TEST_F(LoaderTest, AsyncLoadsShareOneResponseInCallOrder) {
 }
 
 TEST_F(LoaderTest, UnloadingDropsResponsesAndBundles) {
-  AddBundle(false, "pair", {{"p/left.json", "L"}, {"p/hero.prefab", "template bytes"}});
+  AddBundle(false, "pair", {{"p/left.json", "L"}, {"p/hero.template", "template bytes"}});
   auto& l = Build();
   updatetest::EventCounter unloaded("unload_asset");
   auto left = l.LoadAsset("left");

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "framework/core/socket/orvik_message_package.h"
+#include "framework/core/socket/socket_mesasge_service_provider.h"
 #include "tests/framework/socket/socket_fixture.h"
 
 namespace framework {
@@ -99,6 +100,16 @@ TEST_F(CodecTest, ReportsMissingAddressManagerAndChannel) {
   sender.Instance(1);
   EXPECT_FALSE(sender.Send(nullptr));
   EXPECT_TRUE(Logged("[Error] ==> 消息频道为空，无法发送消息"));
+}
+
+TEST_F(CodecTest, TheProviderHandsOutASocketThatHearsItsChannel) {
+  auto provided = SocketMesasgeServiceProvider::Register(&manager, &queue)();
+  ASSERT_NE(provided, nullptr);
+  int heard = 0;
+  provided->AddOnConnected([&](const platform::NetChannelPtr&) { ++heard; });
+  provided->Connect(NetworkType::tcp, "127.0.0.1", peer.port());
+  peer.Accept();
+  EXPECT_TRUE(PumpUntil([&] { return heard == 1; })) << "Init ran before the socket was handed out";
 }
 
 TEST(OrvikMessagePackageTest, InputAnswersTheLengthOfTheNextCompleteMessage) {
