@@ -48,6 +48,14 @@ class RatioReporter : public benchmark::ConsoleReporter {
     return it == times_.end() ? 0.0 : it->second;
   }
   void Goal(bool met) { goalMissed_ |= !met; }
+  // Prints `NAME: R× (goal G×: met)` (or `missed`, which makes the suite exit non-zero). With
+  // atMost the ratio is a cost that must not exceed the goal; otherwise a speed that must reach it.
+  void ReportGoal(std::string_view name, double ratio, double goal, bool atMost = true) {
+    const bool met = atMost ? ratio <= goal : ratio >= goal;
+    Goal(met);
+    std::printf("%.*s: %.2f\u00d7 (goal %s%g\u00d7: %s)\n", static_cast<int>(name.size()), name.data(), ratio,
+                atMost ? "\u2264 " : "\u2265 ", goal, met ? "met" : "missed");
+  }
 
  private:
   std::map<std::string, double> times_;

@@ -5,8 +5,8 @@
 
 #include <string>
 #include <string_view>
-#include <unordered_map>
 
+#include "engine/anim/parameter_list.h"
 #include "engine/scene/component.h"
 
 namespace engine {
@@ -38,12 +38,6 @@ class Animator final : public Component {
   double BoolChangedAt(std::string_view name) const;
 
  private:
-  struct Hash {
-    using is_transparent = void;
-    size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
-  };
-  template <class V>
-  using Map = std::unordered_map<std::string, V, Hash, std::equal_to<>>;
   struct TriggerState {
     int count = 0;
     double at = -1.0;
@@ -54,10 +48,10 @@ class Animator final : public Component {
   };
   double Now() const;
 
-  Map<TriggerState> triggers_;
-  Map<BoolState> bools_;
-  Map<int> ints_;
-  Map<float> floats_;
+  ParameterList<TriggerState> triggers_;
+  ParameterList<BoolState> bools_;
+  ParameterList<int> ints_;
+  ParameterList<float> floats_;
   std::string lastTrigger_;
   double lastTriggerTime_ = -1.0;
 };

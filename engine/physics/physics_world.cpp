@@ -59,6 +59,9 @@ PhysicsWorld::PhysicsWorld()
       solver_(std::make_unique<btSequentialImpulseConstraintSolver>()),
       world_(std::make_unique<btDiscreteDynamicsWorld>(dispatcher_.get(), broadphase_.get(), solver_.get(), config_.get())) {
   world_->setGravity(Bt(gravity_));
+  // Bodies never sleep (DISABLE_DEACTIVATION) and colliders without a body are parked asleep, so
+  // Bullet refreshes only the bodies' bounds each step; Sync refreshes a moved collider's itself.
+  world_->setForceUpdateAllAabbs(false);
 }
 
 PhysicsWorld::~PhysicsWorld() {
@@ -75,6 +78,7 @@ void PhysicsWorld::Add(Collider* c) {
   auto e = std::make_unique<Entry>();
   e->collider = c;
   order_.push_back(e.get());
+  triggersStale_ = true;
   entries_.emplace(c, std::move(e));
 }
 
@@ -83,6 +87,7 @@ void PhysicsWorld::Remove(Collider* c) {
   if (it == entries_.end()) return;
   Unbuild(*it->second);
   order_.erase(std::remove(order_.begin(), order_.end(), it->second.get()), order_.end());
+  triggersStale_ = true;
   entries_.erase(it);
   auto involves = [c](const std::pair<Collider*, Collider*>& p) { return p.first == c || p.second == c; };
   previous_.erase(std::remove_if(previous_.begin(), previous_.end(), involves), previous_.end());
@@ -95,6 +100,7 @@ void PhysicsWorld::MarkDirty(GameObject* object) {
 }
 
 void PhysicsWorld::Unbuild(Entry& e) {
+  triggersStale_ = true;
   if (e.object && e.inWorld) {
     if (auto* rb = btRigidBody::upcast(e.object.get()))
       world_->removeRigidBody(rb);
@@ -157,10 +163,12 @@ void PhysicsWorld::Build(Entry& e) {
     obj->setFriction(c->friction);
     if (c->isTrigger) obj->setCollisionFlags(obj->getCollisionFlags() | btCollisionObject::CF_NO_CONTACT_RESPONSE);
     obj->setUserPointer(c);
+    obj->setActivationState(ISLAND_SLEEPING);
     e.object = std::move(obj);
     world_->addCollisionObject(e.object.get(), btBroadphaseProxy::StaticFilter,
                                btBroadphaseProxy::AllFilter ^ btBroadphaseProxy::StaticFilter);
   }
+  triggersStale_ = true;
   e.inWorld = true;
   e.syncedPos = t.position();
   e.syncedRot = rot;
@@ -265,15 +273,36 @@ void PhysicsWorld::CollectPairs() {
     began_.push_back({a, b, Gl(pt.getPositionWorldOnB()), normal});
   }
   // Fast spheres can pass through a thin trigger volume between two steps: sweep their path.
+  if (triggersStale_) {
+    triggers_.clear();
+    for (Entry* t : order_)
+      if (t->object && (t->object->getCollisionFlags() & btCollisionObject::CF_NO_CONTACT_RESPONSE)) triggers_.push_back(t);
+    triggersStale_ = false;
+  }
   for (Entry* e : order_) {
     if (!e->inWorld || !e->body || e->sweepRadius <= 0.0f || !e->body->continuous) continue;
     const Vec3 now = Gl(e->object->getWorldTransform().getOrigin());
     const Vec3 from = e->lastPos;
     e->lastPos = now;
     if (glm::length(now - from) <= e->sweepRadius) continue;
+    // Most steps come near no trigger at all: a look at each trigger's box spares Bullet's world
+    // sweep, which walks the whole broadphase tree. A step near one sweeps as before, so the hits
+    // and their order are Bullet's.
+    const btVector3 sweptMin = Bt(glm::min(from, now) - Vec3(e->sweepRadius));
+    const btVector3 sweptMax = Bt(glm::max(from, now) + Vec3(e->sweepRadius));
+    bool nearTrigger = false;
+    for (const Entry* t : triggers_) {
+      if (!t->inWorld || t == e) continue;
+      const btBroadphaseProxy* proxy = t->object->getBroadphaseHandle();
+      if (proxy && TestAabbAgainstAabb2(sweptMin, sweptMax, proxy->m_aabbMin, proxy->m_aabbMax)) {
+        nearTrigger = true;
+        break;
+      }
+    }
+    if (!nearTrigger) continue;
     btSphereShape probe(e->sweepRadius);
     TriggerSweep sweep(e->object.get());
-    btTransform a(btQuaternion::getIdentity(), Bt(from)), b(btQuaternion::getIdentity(), Bt(now));
+    const btTransform a(btQuaternion::getIdentity(), Bt(from)), b(btQuaternion::getIdentity(), Bt(now));
     world_->convexSweepTest(&probe, a, b, sweep);
     for (const btCollisionObject* hit : sweep.hits) {
       auto* other = static_cast<Collider*>(hit->getUserPointer());
@@ -295,7 +324,8 @@ void PhysicsWorld::CollectPairs() {
 
 void PhysicsWorld::Dispatch() {
   // Copy: callbacks may add colliders (Instantiate) or remove them (not before the frame ends).
-  const auto began = began_;
+  dispatching_.assign(began_.begin(), began_.end());
+  const auto& began = dispatching_;
   for (const Contact& c : began) {
     // A callback earlier in this list may have removed one of the two.
     if (!entries_.count(c.a) || !entries_.count(c.b)) continue;

@@ -58,6 +58,8 @@ class PhysicsWorld {
   std::unique_ptr<btDiscreteDynamicsWorld> world_;
   std::unordered_map<Collider*, std::unique_ptr<Entry>> entries_;
   std::vector<Entry*> order_;  // registration order, for deterministic steps
+  std::vector<Entry*> triggers_;  // the entries built as trigger volumes, in registration order
+  bool triggersStale_ = true;     // set wherever an entry is added, built, unbuilt or removed
   std::vector<std::pair<Collider*, Collider*>> touching_, previous_;
   struct Contact {
     Collider* a;
@@ -66,6 +68,7 @@ class PhysicsWorld {
     Vec3 normal;
   };
   std::vector<Contact> began_;
+  std::vector<Contact> dispatching_;  // Dispatch's copy of began_, reused
   Vec3 gravity_{0.0f, -9.81f, 0.0f};
   uint64_t steps_ = 0;
 };

@@ -7,6 +7,7 @@
 //   OnCollisionEnter / OnTriggerEnter   after the physics step in which the contact began
 //   OnDestroy       once, when the object is removed at the end of a frame
 
+#include "engine/scene/activation_epoch.h"
 #include "engine/scene/object_table.h"
 #include "engine/scene/sequence.h"
 
@@ -27,7 +28,11 @@ class Component {
   Component& operator=(const Component&) = delete;
 
   bool enabled() const { return enabled_; }
-  void SetEnabled(bool enabled) { enabled_ = enabled; }
+  void SetEnabled(bool enabled) {
+    if (enabled_ == enabled) return;
+    enabled_ = enabled;
+    ActivationEpoch::EnabledChanged();
+  }
   bool isActiveAndEnabled() const;
 
   GameObject& gameObject() const { return *owner_; }

@@ -15,7 +15,7 @@ GameObject::~GameObject() {
 
 Engine& GameObject::engine() const { return scene_.engine(); }
 
-bool GameObject::activeInHierarchy() const {
+bool GameObject::DeriveActiveInHierarchy() const {
   for (const Transform* t = &transform_; t; t = t->parent())
     if (!t->gameObject().active_) return false;
   return true;

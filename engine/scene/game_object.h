@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/scene/activation_epoch.h"
 #include "engine/scene/component.h"
 #include "engine/scene/object_table.h"
 #include "engine/scene/transform.h"
@@ -32,8 +33,19 @@ class GameObject {
   bool CompareTag(std::string_view tag) const { return tag_ == tag; }
 
   bool activeSelf() const { return active_; }
-  bool activeInHierarchy() const;
-  void SetActive(bool active) { active_ = active; }
+  // Cached: re-derived only after an active flag or a parent anywhere has changed.
+  bool activeInHierarchy() const {
+    if (activeEpoch_ != ActivationEpoch::hierarchy) {
+      activeCached_ = DeriveActiveInHierarchy();
+      activeEpoch_ = ActivationEpoch::hierarchy;
+    }
+    return activeCached_;
+  }
+  void SetActive(bool active) {
+    if (active_ == active) return;
+    active_ = active;
+    ActivationEpoch::HierarchyChanged();
+  }
 
   Transform& transform() { return transform_; }
   const Transform& transform() const { return transform_; }
@@ -74,6 +86,7 @@ class GameObject {
  private:
   friend class Scene;
   void Register(Component* c, bool hasUpdate, bool hasLateUpdate);
+  bool DeriveActiveInHierarchy() const;
   template <class T>
   void CollectInChildren(std::vector<T*>& out, bool includeInactive) const;
 
@@ -85,6 +98,8 @@ class GameObject {
   LifeHandle handle_{};
   size_t sceneIndex_ = 0;
   bool active_ = true;
+  mutable bool activeCached_ = true;
+  mutable uint64_t activeEpoch_ = 0;
   bool destroyed_ = false;
   bool survives_ = false;
 };

@@ -19,13 +19,13 @@ class ObjectTable {
   static LifeHandle Acquire();
   static void Release(LifeHandle handle);
   static bool Alive(LifeHandle handle) {
-    const auto& g = Generations();
-    return handle.slot < g.size() && g[handle.slot] == handle.generation;
+    return handle.slot < generations_.size() && generations_[handle.slot] == handle.generation;
   }
 
  private:
-  static std::vector<uint32_t>& Generations();
-  static std::vector<uint32_t>& FreeSlots();
+  // Slot 0 is never handed out, so a default LifeHandle never reads as alive.
+  static inline std::vector<uint32_t> generations_{1u};
+  static inline std::vector<uint32_t> freeSlots_;
 };
 
 }  // namespace engine

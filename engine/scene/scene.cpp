@@ -9,6 +9,7 @@ namespace engine {
 Scene::~Scene() { DestroyAll(); }
 
 GameObject* Scene::CreateObject(std::string name, Transform* parent) {
+  ++objectsMade_;
   auto owned = std::make_unique<GameObject>(*this, std::move(name));
   GameObject* obj = owned.get();
   obj->sceneIndex_ = objects_.size();
@@ -23,8 +24,11 @@ void Scene::OnComponentAdded(Component* c, bool hasUpdate, bool hasLateUpdate) {
   all_.push_back(c);
   if (hasUpdate) updaters_.push_back(c);
   if (hasLateUpdate) lateUpdaters_.push_back(c);
-  byType_[std::type_index(typeid(*c))].push_back(c);
+  const size_t slot = TypeSlot::Of(std::type_index(typeid(*c)));
+  if (slot >= byType_.size()) byType_.resize(slot + 1);
+  byType_[slot].push_back(c);
   pendingStart_.push_back(c);
+  if (runningStarts_) joinedDuringPass_ = true;
   if (buildDepth_ > 0)
     pendingAwake_.push_back(c);
   else
@@ -93,11 +97,21 @@ GameObject* Scene::Find(std::string_view name) const {
 }
 
 void Scene::RunStarts() {
-  if (pendingStart_.empty()) return;
+  // Nothing activated, enabled or re-parented since the last pass: the components it found
+  // inactive still are, and only those that joined since need a look. The order of what stays
+  // waiting is the order a full pass would leave.
+  const size_t from = startsEpoch_ == ActivationEpoch::starts ? scannedUpTo_ : 0;
+  if (from >= pendingStart_.size()) return;
+  // Taken before the Starts run: what they activate makes the next pass a full one.
+  startsEpoch_ = ActivationEpoch::starts;
   // Components added while these run start in a later frame.
-  std::vector<Component*> batch;
+  std::vector<Component*>& batch = startBatch_;
+  batch.clear();
   batch.swap(pendingStart_);
-  for (size_t i = 0; i < batch.size(); ++i) {
+  pendingStart_.insert(pendingStart_.end(), batch.begin(), batch.begin() + static_cast<std::ptrdiff_t>(from));
+  runningStarts_ = true;
+  joinedDuringPass_ = false;
+  for (size_t i = from; i < batch.size(); ++i) {
     Component* c = batch[i];
     if (c->destroyed_ || c->started_) continue;
     if (!c->isActiveAndEnabled()) {
@@ -107,6 +121,9 @@ void Scene::RunStarts() {
     c->started_ = true;
     c->Start();
   }
+  runningStarts_ = false;
+  // Components that joined during the pass sit among the waiting ones: look at all next time.
+  scannedUpTo_ = joinedDuringPass_ ? 0 : pendingStart_.size();
 }
 
 void Scene::RunUpdates() {
@@ -156,6 +173,7 @@ void Scene::FlushRemovals() {
       for (Transform* child : o->transform().children_) child->parent_ = nullptr;
       o->transform().children_.clear();
     }
+    ActivationEpoch::HierarchyChanged();
     CompactLists();
     for (GameObject* o : batch) RemoveObject(o);
   }
@@ -171,8 +189,10 @@ void Scene::CompactLists() {
   compact(all_);
   compact(updaters_);
   compact(lateUpdaters_);
+  const size_t waiting = pendingStart_.size();
   compact(pendingStart_);
-  for (auto& [type, list] : byType_) compact(list);
+  if (pendingStart_.size() != waiting) scannedUpTo_ = 0;  // the scanned prefix lost entries
+  for (auto& list : byType_) compact(list);
 }
 
 void Scene::RemoveObject(GameObject* object) {

@@ -14,6 +14,7 @@
 #include "engine/scene/game_object.h"
 #include "engine/scene/prefab.h"
 #include "engine/scene/ref.h"
+#include "engine/scene/type_slot.h"
 
 namespace engine {
 
@@ -46,10 +47,16 @@ class Scene {
   T* FindObjectOfType(bool includeInactive = false) const;
   template <class T>
   std::vector<T*> FindObjectsOfType(bool includeInactive = false) const;
+  // Calls f(T*) for each object FindObjectsOfType would answer, in the same order, allocating
+  // nothing (for per-frame code).
+  template <class T, class F>
+  void ForEachObjectOfType(F&& f, bool includeInactive = false) const;
   GameObject* Find(std::string_view name) const;
 
   const std::vector<std::unique_ptr<GameObject>>& objects() const { return objects_; }
   size_t objectCount() const { return objects_.size(); }
+  // Objects made in this scene so far (never decreases).
+  uint64_t objectsMade() const { return objectsMade_; }
 
   // Build batches defer Awake until the outermost batch ends; they nest.
   void BeginBuild() { ++buildDepth_; }
@@ -90,19 +97,28 @@ class Scene {
   std::vector<Component*> updaters_;     // those with Update, creation order
   std::vector<Component*> lateUpdaters_;
   std::vector<Component*> pendingStart_;
+  std::vector<Component*> startBatch_;  // reused by RunStarts
+  // pendingStart_[0, scannedUpTo_) were found inactive by the last pass, at startsEpoch_; while the
+  // epoch stands they still are, so a pass need only look at what joined after them.
+  size_t scannedUpTo_ = 0;
+  uint64_t startsEpoch_ = 0;
+  bool runningStarts_ = false;
+  bool joinedDuringPass_ = false;
   std::vector<Component*> pendingAwake_;
-  std::unordered_map<std::type_index, std::vector<Component*>> byType_;
+  std::vector<std::vector<Component*>> byType_;  // by TypeSlot of the dynamic type
+  const std::vector<Component*>* OfType(size_t slot) const { return slot < byType_.size() ? &byType_[slot] : nullptr; }
   std::vector<GameObject*> marked_;
   std::vector<DelayedRemoval> delayed_;
   int buildDepth_ = 0;
+  uint64_t objectsMade_ = 0;
 };
 
 template <class T>
 T* Scene::FindObjectOfType(bool includeInactive) const {
   if constexpr (std::is_final_v<T>) {
-    auto it = byType_.find(std::type_index(typeid(T)));
-    if (it == byType_.end()) return nullptr;
-    for (Component* c : it->second)
+    const auto* list = OfType(TypeSlot::Of<T>());
+    if (!list) return nullptr;
+    for (Component* c : *list)
       if (Visible(c, includeInactive)) return static_cast<T*>(c);
     return nullptr;
   } else {
@@ -116,15 +132,28 @@ template <class T>
 std::vector<T*> Scene::FindObjectsOfType(bool includeInactive) const {
   std::vector<T*> out;
   if constexpr (std::is_final_v<T>) {
-    auto it = byType_.find(std::type_index(typeid(T)));
-    if (it == byType_.end()) return out;
-    for (Component* c : it->second)
+    const auto* list = OfType(TypeSlot::Of<T>());
+    if (!list) return out;
+    for (Component* c : *list)
       if (Visible(c, includeInactive)) out.push_back(static_cast<T*>(c));
   } else {
     for (Component* c : all_)
       if (auto* t = dynamic_cast<T*>(c); t && Visible(c, includeInactive)) out.push_back(t);
   }
   return out;
+}
+
+template <class T, class F>
+void Scene::ForEachObjectOfType(F&& f, bool includeInactive) const {
+  if constexpr (std::is_final_v<T>) {
+    const auto* list = OfType(TypeSlot::Of<T>());
+    if (!list) return;
+    for (Component* c : *list)
+      if (Visible(c, includeInactive)) f(static_cast<T*>(c));
+  } else {
+    for (Component* c : all_)
+      if (auto* t = dynamic_cast<T*>(c); t && Visible(c, includeInactive)) f(t);
+  }
 }
 
 }  // namespace engine

@@ -13,6 +13,8 @@
 #include <exception>
 #include <utility>
 
+#include "engine/scene/sequence_frame_pool.h"
+
 namespace engine {
 
 class Sequence {
@@ -27,6 +29,8 @@ class Sequence {
     std::suspend_always final_suspend() noexcept { return {}; }
     void return_void() {}
     void unhandled_exception() { std::terminate(); }
+    static void* operator new(std::size_t size) { return SequenceFramePool::Allocate(size); }
+    static void operator delete(void* frame, std::size_t size) noexcept { SequenceFramePool::Release(frame, size); }
   };
   using Handle = std::coroutine_handle<promise_type>;
 

@@ -1,4 +1,5 @@
 #include "engine/scene/transform.h"
+#include "engine/scene/activation_epoch.h"
 
 #include <algorithm>
 #include <string_view>
@@ -68,6 +69,7 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
   }
   parent_ = parent;
   if (parent_) parent_->children_.push_back(this);
+  ActivationEpoch::HierarchyChanged();
   if (worldPositionStays) {
     SetPosition(worldPos);
     SetRotation(worldRot);

@@ -28,12 +28,12 @@ class CallbackList {
   bool Remove(const Handle& callback) {
     auto it = std::find(list_.begin(), list_.end(), callback);
     if (it == list_.end()) return false;
-    if (walking_ > 0) retired_.push_back(std::move(*it));
+    if (walking_) retired_.push_back(std::move(*it));
     list_.erase(it);
     return true;
   }
   void Clear() {
-    if (walking_ > 0) {
+    if (walking_) {
       for (auto& callback : list_) retired_.push_back(std::move(callback));
     }
     list_.clear();
@@ -62,20 +62,25 @@ class CallbackList {
  private:
   class WalkGuard {
    public:
-    explicit WalkGuard(CallbackList& list) : list_(list) { ++list_.walking_; }
+    // Only the outermost walk sets and clears the flag: plain stores, not a counter, keep the
+    // per-broadcast cost off a read-modify-write chain.
+    explicit WalkGuard(CallbackList& list) : list_(list), outer_(!list.walking_) { list_.walking_ = true; }
     ~WalkGuard() {
-      if (--list_.walking_ == 0 && !list_.retired_.empty()) list_.retired_.clear();
+      if (!outer_) return;
+      list_.walking_ = false;
+      if (!list_.retired_.empty()) list_.retired_.clear();
     }
     WalkGuard(const WalkGuard&) = delete;
     WalkGuard& operator=(const WalkGuard&) = delete;
 
    private:
     CallbackList& list_;
+    const bool outer_;
   };
 
   std::vector<Handle> list_;
   std::vector<Handle> retired_;
-  int walking_ = 0;
+  bool walking_ = false;  // a walk of this list is running
 };
 
 }  // namespace framework

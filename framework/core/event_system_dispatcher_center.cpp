@@ -1,5 +1,7 @@
 #include "framework/core/event_system_dispatcher_center.h"
 
+#include <typeinfo>
+
 #include <algorithm>
 #include <string>
 #include <utility>
@@ -28,10 +30,14 @@ void Dispose(const std::shared_ptr<T>& object) {
 
 EventSystemDispatcherCenter& EventSystemDispatcherCenter::CreateInstance() {
   instance_ = std::make_unique<EventSystemDispatcherCenter>();
+  ++itemsVersion_;
   return *instance_;
 }
 
-void EventSystemDispatcherCenter::ResetInstance() { instance_.reset(); }
+void EventSystemDispatcherCenter::ResetInstance() {
+  instance_.reset();
+  ++itemsVersion_;
+}
 
 std::shared_ptr<IEventSystemChannel> EventSystemDispatcherCenter::AddEventChannel(std::string_view channelName) {
   if (channelName.empty()) return nullptr;
@@ -82,6 +88,7 @@ std::shared_ptr<IEventSystemItem> EventSystemDispatcherCenter::AddEventItem(std:
 
   std::shared_ptr<IEventSystemItem> item = std::make_shared<EventSystemItem>(std::string(eventName), tags);
   eventItems_.emplace(eventName, item);
+  ++itemsVersion_;
   itemOrder_.push_back(item);
   EventItemCheck(item);
   return item;
@@ -123,7 +130,8 @@ void EventSystemDispatcherCenter::RemoveEventItem(std::string_view eventName) {
   eventItems_.erase(it);
   EraseFirst(itemOrder_, item);
   ++removals_;
-  if (broadcasting_ > 0) parked_.push_back(std::move(item));
+  ++itemsVersion_;
+  if (broadcasting_) parked_.push_back(std::move(item));
 }
 
 void EventSystemDispatcherCenter::RemoveEventChannel(std::string_view channelName) {
@@ -143,6 +151,7 @@ const std::shared_ptr<IEventSystemItem>* EventSystemDispatcherCenter::SearchEven
   auto it = eventItems_.find(eventName);
   if (it == eventItems_.end()) return nullptr;
   lastFound_ = &*it;
+  lastPlain_ = typeid(*it->second) == typeid(EventSystemItem) ? static_cast<EventSystemItem*>(it->second.get()) : nullptr;
   return &it->second;
 }
 
@@ -152,23 +161,9 @@ const std::shared_ptr<IEventSystemChannel>* EventSystemDispatcherCenter::FindEve
   return it == eventChannels_.end() ? nullptr : &it->second;
 }
 
-class EventSystemDispatcherCenter::BroadcastScope {
- public:
-  explicit BroadcastScope(EventSystemDispatcherCenter& store) : store_(store) { ++store_.broadcasting_; }
-  ~BroadcastScope() {
-    if (--store_.broadcasting_ == 0 && !store_.parked_.empty()) store_.parked_.clear();
-  }
-  BroadcastScope(const BroadcastScope&) = delete;
-  BroadcastScope& operator=(const BroadcastScope&) = delete;
 
- private:
-  EventSystemDispatcherCenter& store_;
-};
-
-const std::shared_ptr<IEventSystemItem>* EventSystemDispatcherCenter::BroadCastStored(std::string_view eventName,
-                                                                                      const ObjectRef& payload) {
-  const auto* found = FindEventItem(eventName);
-  if (!found) return nullptr;
+const std::shared_ptr<IEventSystemItem>* EventSystemDispatcherCenter::BroadCastFound(
+    const std::shared_ptr<IEventSystemItem>* found, const ObjectRef& payload) {
   IEventSystemItem* item = found->get();
   const std::uint64_t removalsBefore = removals_;
   BroadcastScope scope(*this);

@@ -13,6 +13,7 @@
 
 #include "framework/core/i_event_system_channel.h"
 #include "framework/core/i_event_system_dispatcher_center.h"
+#include "framework/core/event_system_item.h"
 #include "framework/core/i_event_system_item.h"
 #include "framework/core/object_ref.h"
 #include "framework/core/string_hash.h"
@@ -73,7 +74,50 @@ class EventSystemDispatcherCenter final : public IEventSystemDispatcherCenter {
   // listeners removes stays alive to the end of the outermost broadcast, and its handle is then
   // answered from a slot that the next such removal reuses: the answer is valid until the next call
   // into the bus.
-  const std::shared_ptr<IEventSystemItem>* BroadCastStored(std::string_view eventName, const ObjectRef& payload);
+  const std::shared_ptr<IEventSystemItem>* BroadCastStored(std::string_view eventName, const ObjectRef& payload) {
+    // Repeating the last name, with an item of the plain kind: no hashing and no virtual calls.
+    if (lastFound_ && lastPlain_ && SameString(lastFound_->first, eventName)) {
+      const auto* found = &lastFound_->second;
+      EventSystemItem* item = lastPlain_;
+      const std::uint64_t removalsBefore = removals_;
+      {
+        BroadcastScope scope(*this);
+        item->BroadCastBubbling(payload);
+      }
+      return removals_ == removalsBefore ? found : AnswerAfterRemovals(found, item);
+    }
+    const auto* found = FindEventItem(eventName);
+    return found ? BroadCastFound(found, payload) : nullptr;
+  }
+  // Held for the length of every broadcast: items removed meanwhile stay alive until the
+  // outermost one ends.
+  class BroadcastScope {
+   public:
+    explicit BroadcastScope(EventSystemDispatcherCenter& store)
+        : store_(store), outer_(!store.broadcasting_) {
+      store_.broadcasting_ = true;
+    }
+    ~BroadcastScope() {
+      if (!outer_) return;
+      store_.broadcasting_ = false;
+      if (!store_.parked_.empty()) store_.parked_.clear();
+    }
+    BroadcastScope(const BroadcastScope&) = delete;
+    BroadcastScope& operator=(const BroadcastScope&) = delete;
+
+   private:
+    EventSystemDispatcherCenter& store_;
+    const bool outer_;
+  };
+
+  // The broadcast itself, for an entry found by name or held by an EventHandle.
+  const std::shared_ptr<IEventSystemItem>* BroadCastFound(const std::shared_ptr<IEventSystemItem>* found,
+                                                          const ObjectRef& payload);
+
+  // Moves whenever an item is stored or removed, or the store is replaced: a handle that resolved
+  // its item at another value must look it up again. The only places it is incremented are the
+  // item insertion, the item removal, CreateInstance and ResetInstance.
+  static std::uint64_t ItemsVersion() { return itemsVersion_; }
 
  private:
   // Groups every stored item tagged with the channel's name into the channel.
@@ -81,7 +125,6 @@ class EventSystemDispatcherCenter final : public IEventSystemDispatcherCenter {
   // Groups the item into every stored channel that one of its tags names.
   void EventItemCheck(const std::shared_ptr<IEventSystemItem>& item);
 
-  class BroadcastScope;
 
   static EventSystemDispatcherCenter& CreateInstance();
   const std::shared_ptr<IEventSystemItem>* SearchEventItem(std::string_view eventName) const;
@@ -89,6 +132,7 @@ class EventSystemDispatcherCenter final : public IEventSystemDispatcherCenter {
       const std::shared_ptr<IEventSystemItem>* found, const IEventSystemItem* item);
 
   static std::unique_ptr<EventSystemDispatcherCenter> instance_;
+  static inline std::uint64_t itemsVersion_ = 1;
 
   EventItemMap eventItems_;
   EventChannelMap eventChannels_;
@@ -98,8 +142,9 @@ class EventSystemDispatcherCenter final : public IEventSystemDispatcherCenter {
 
   // The entry FindEventItem found last; cleared whenever an item entry is erased.
   mutable const EventItemMap::value_type* lastFound_ = nullptr;
+  mutable EventSystemItem* lastPlain_ = nullptr;  // lastFound_'s item when it is exactly an EventSystemItem
   // Depth of BroadCastStored calls, and the items removed meanwhile, kept alive until it is 0 again.
-  int broadcasting_ = 0;
+  bool broadcasting_ = false;  // a broadcast is running (the outermost scope clears it)
   std::uint64_t removals_ = 0;
   std::vector<std::shared_ptr<IEventSystemItem>> parked_;
   std::shared_ptr<IEventSystemItem> removedAnswer_;

@@ -39,6 +39,11 @@ class EventSystemItem : public IEventSystemItem,
 
   // Calls the actions in order; with bubble, then every tagged channel's actions with (name, payload).
   virtual void BroadCastSelf(const ObjectRef& payload, bool bubble);
+  // What BroadCast does for this class, without the virtual calls (EventHandle's fast path).
+  void BroadCastBubbling(const ObjectRef& payload) {
+    eventCallbacks_.CallEach(payload);
+    if (!channelTags_.empty()) BubbleBroadCast(payload);
+  }
   // The first function's result. With no function and bubble, calls every tagged channel's first
   // function, drops the results and answers none.
   virtual ObjectRef TriggerSelf(const ObjectRef& payload, bool bubble);

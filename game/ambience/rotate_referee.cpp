@@ -8,8 +8,9 @@ namespace game {
 
 void RotateReferee::Update() {
   const Ball* chosen = nullptr;
-  for (const Ball* b : scene().FindObjectsOfType<Ball>())
+  scene().ForEachObjectOfType<Ball>([&](const Ball* b) {
     if (!b->inactive) chosen = b;
+  });
   if (!chosen) return;
   const engine::Vec3 at = chosen->transform().position();
   transform().LookAt({at.x, transform().position().y, at.z});

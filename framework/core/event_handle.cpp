@@ -1,0 +1,30 @@
+#include "framework/core/event_handle.h"
+
+#include <typeinfo>
+
+#include "framework/core/app_event.h"
+
+namespace framework {
+
+void EventHandle::Resolve() {
+  // Instnace() may create the store, which moves the version: read the version after it.
+  auto& store = EventSystemDispatcherCenter::Instnace();
+  store_ = &store;
+  found_ = name_.empty() ? nullptr : store.FindEventItem(name_);
+  plain_ = nullptr;
+  if (found_ && typeid(*found_->get()) == typeid(EventSystemItem)) plain_ = static_cast<EventSystemItem*>(found_->get());
+  version_ = EventSystemDispatcherCenter::ItemsVersion();
+}
+
+std::shared_ptr<EventItemHandler> EventHandle::OnEvent(EventAction action) {
+  if (!action) return nullptr;
+  if (const auto* found = item()) return (*found)->Register(std::move(action));
+  return AppEvent::OnEvent(name_, std::move(action));
+}
+
+void EventHandle::UnRegister(const EventAction& action) {
+  if (!action) return;
+  if (const auto* found = item()) (*found)->UnRegister(action);
+}
+
+}  // namespace framework
