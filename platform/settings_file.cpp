@@ -48,7 +48,8 @@ const nlohmann::json* SettingsFile::Section(std::string_view name) const {
 
 bool SettingsFile::OnlyKnownKeys(const nlohmann::json& section, std::string_view sectionName,
                                  std::initializer_list<const char*> known, std::string& error) {
-  for (const auto& [key, value] : section.items()) {
+  for (const auto& item : section.items()) {
+    const std::string& key = item.key();
     if (std::none_of(known.begin(), known.end(), [&](const char* k) { return key == k; })) {
       error = "unknown setting " + std::string(sectionName) + "." + key;
       return false;

@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include <cstdio>
+#include <limits>
 #include <string>
 
 #include "engine/assets/builtin_assets.h"
@@ -38,6 +39,21 @@ engine::MaterialRef ReadMaterial(const nlohmann::json& j, const char* field, std
 
 std::string AssetName(std::string_view name) { return "outfits/" + std::string(name); }
 
+// An index field: absent gives `fallback`; a number is taken whole when it fits an int. False for
+// any other value (a text, a number out of range), which is a field of the wrong kind.
+bool ReadIndex(const nlohmann::json& j, const char* field, int fallback, int& out) {
+  const auto it = j.find(field);
+  if (it == j.end()) {
+    out = fallback;
+    return true;
+  }
+  if (!it->is_number()) return false;
+  const double v = it->get<double>();
+  if (!(v >= std::numeric_limits<int>::min() && v <= std::numeric_limits<int>::max())) return false;
+  out = static_cast<int>(v);
+  return true;
+}
+
 }  // namespace
 
 bool Outfit::Exists(const engine::BuiltinAssets& assets, std::string_view name) {
@@ -53,12 +69,14 @@ std::shared_ptr<const Outfit> Outfit::Load(const engine::BuiltinAssets& assets, 
     return nullptr;
   }
   auto o = std::make_shared<Outfit>();
+  bool wellFormed = ReadIndex(j, "hatType", -1, o->hatType) && ReadIndex(j, "hairType", -1, o->hairType);
   try {
-    o->hatType = j.value("hatType", -1);
     o->glasses = j.value("glasses", false);
     o->female = j.value("female", false);
-    o->hairType = j.value("hairType", -1);
   } catch (const nlohmann::json::exception&) {
+    wellFormed = false;
+  }
+  if (!wellFormed) {
     engine::Console::Error("Outfit " + std::string(name) + " has a field of the wrong kind; the model keeps its look");
     return nullptr;
   }

@@ -62,16 +62,18 @@ bool WriteFileAtomic(const std::filesystem::path& path, std::string_view bytes, 
     SetError(error, "cannot create '" + temp.string() + "': " + std::strerror(errno));
     return false;
   }
+  // Every failure names the file it was for (a full disk shows in write, fdatasync or close).
+  const std::string failedFor = "cannot write '" + path.string() + "': ";
   bool ok = WriteAllFd(fd, bytes);
-  std::string why = ok ? "" : std::string("write failed: ") + std::strerror(errno);
+  std::string why = ok ? "" : failedFor + std::strerror(errno);
   // The data and the size must be on disk before the rename makes them the file's content.
   if (ok && ::fdatasync(fd) != 0) {
     ok = false;
-    why = std::string("fdatasync failed: ") + std::strerror(errno);
+    why = failedFor + "fdatasync: " + std::strerror(errno);
   }
   if (::close(fd) != 0 && ok) {
     ok = false;
-    why = std::string("close failed: ") + std::strerror(errno);
+    why = failedFor + "close: " + std::strerror(errno);
   }
   if (ok && ::rename(temp.c_str(), path.c_str()) != 0) {
     ok = false;
