@@ -4,6 +4,7 @@
 
 #include "engine/anim/particle_system.h"
 #include "engine/scene/engine.h"
+#include "engine/store/prefs_transaction.h"
 #include "framework/core/app_event.h"
 #include "game/actors/opponent.h"
 #include "game/actors/player.h"
@@ -274,10 +275,14 @@ engine::Sequence GameManager::UpdateDiamondLabel() {
 
 engine::Sequence GameManager::BonusDone() {
   auto& prefs = engine().prefs();
-  prefs.SetInt(PrefsKeys::Diamonds, prefs.GetInt(PrefsKeys::Diamonds) + bonusDiamonds);
+  {
+    // The round's pay and the next round's level are one change.
+    engine::PrefsTransaction change(prefs);
+    prefs.SetInt(PrefsKeys::Diamonds, prefs.GetInt(PrefsKeys::Diamonds) + bonusDiamonds);
+    const int level = prefs.GetInt(PrefsKeys::BonusMax);
+    if (level < maxBonusTargets - 3) prefs.SetInt(PrefsKeys::BonusMax, level + 1);
+  }
   if (bonuspopupLabel) bonuspopupLabel->text = std::string("+").append(std::to_string(bonusDiamonds));
-  const int level = prefs.GetInt(PrefsKeys::BonusMax);
-  if (level < maxBonusTargets - 3) prefs.SetInt(PrefsKeys::BonusMax, level + 1);
   if (bonuspopup) bonuspopup->SetTrigger("Play");
   co_await Wait(1.0);
   if (transition) transition->SetTrigger("transition");

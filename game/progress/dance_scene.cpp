@@ -4,6 +4,7 @@
 
 #include "engine/render/camera.h"
 #include "engine/scene/engine.h"
+#include "engine/store/prefs_transaction.h"
 #include "game/match/match_info.h"
 #include "game/progress/prefs_keys.h"
 #include "game/progress/tournament_progress.h"
@@ -51,6 +52,8 @@ void DanceScene::StartWon() {
   const int dance = engine().random().Range(1, kDances + 1);
   if (player) player->SetInteger("Type", dance);
 
+  // The bracket drawn for this tournament and the win that needs it are one change.
+  engine::PrefsTransaction change(prefs);
   TournamentProgress progress(prefs);
   const int t = progress.tournament();
   if (progress.matchInTournament() == 0) progress.DrawBracket(engine().random());

@@ -6,6 +6,7 @@
 #include "game/progress/character_roster.h"
 #include "game/progress/modify_outfit.h"
 #include "game/progress/outfit.h"
+#include "engine/store/prefs_transaction.h"
 #include "game/progress/prefs_keys.h"
 #include "game/scenes/scene_names.h"
 
@@ -83,9 +84,13 @@ void PlayerShop::Unlock() {
   auto& prefs = engine().prefs();
   const int balance = prefs.GetInt(PrefsKeys::Diamonds);
   if (balance < costs) return;
-  prefs.SetInt(PrefsKeys::Diamonds, balance - costs);
-  prefs.SetInt(PrefsKeys::Unlocked(current_), 1);
-  prefs.SetInt(PrefsKeys::Player, current_);
+  {
+    // Diamonds are never spent without the character they bought.
+    engine::PrefsTransaction purchase(prefs);
+    prefs.SetInt(PrefsKeys::Diamonds, balance - costs);
+    prefs.SetInt(PrefsKeys::Unlocked(current_), 1);
+    prefs.SetInt(PrefsKeys::Player, current_);
+  }
   if (unlockButton) unlockButton->SetActive(false);
   if (selectButton) selectButton->SetActive(true);
   UpdateDiamondsLabel();

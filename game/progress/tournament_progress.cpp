@@ -1,5 +1,6 @@
 #include "game/progress/tournament_progress.h"
 
+#include "engine/store/prefs_transaction.h"
 #include "game/progress/prefs_keys.h"
 
 namespace game {
@@ -9,6 +10,7 @@ int TournamentProgress::tournament() const { return prefs_.GetInt(PrefsKeys::Tou
 int TournamentProgress::matchInTournament() const { return prefs_.GetInt(PrefsKeys::TournamentMatchNumber); }
 
 void TournamentProgress::DrawBracket(engine::Random& random) {
+  engine::PrefsTransaction change(prefs_);
   const int m = prefs_.GetInt(PrefsKeys::Match);
   const int playerOpponent = 2 + random.Range(0, 2);
   prefs_.SetInt(PrefsKeys::MiddleLayerPlayerOpponent, playerOpponent);
@@ -29,6 +31,7 @@ int TournamentProgress::FinalOpponentSlot() const {
 }
 
 bool TournamentProgress::RecordWin() {
+  engine::PrefsTransaction change(prefs_);
   const int t = tournament();
   prefs_.SetInt(PrefsKeys::Match, prefs_.GetInt(PrefsKeys::Match) + 1);
   const int m = matchInTournament() + 1;
@@ -40,6 +43,7 @@ bool TournamentProgress::RecordWin() {
 }
 
 void TournamentProgress::RecordLoss() {
+  engine::PrefsTransaction change(prefs_);
   const int m = matchInTournament();
   prefs_.SetInt(PrefsKeys::TournamentMatchNumber, 0);
   prefs_.SetInt(PrefsKeys::Match, prefs_.GetInt(PrefsKeys::Match) - m);

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -23,6 +24,7 @@
 #include "game/progress/prefs_keys.h"
 #include "game/progress/tournament_progress.h"
 #include "game/scenes/scene_names.h"
+#include "tests/app/store_write_killer.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -163,6 +165,77 @@ TEST(SimProgress, AKilledRunKeepsEveryKeyItWrote) {
   EXPECT_EQ(prefs.GetInt(PrefsKeys::Diamonds), diamonds);
   EXPECT_EQ(prefs.GetInt(PrefsKeys::Opponent(1)), opponent1);
   EXPECT_EQ(prefs.HasKey(PrefsKeys::MiddleLayerWinner), hasBracket == 1);
+}
+
+// What the store holds after a kill, as far as the progress invariants go.
+struct Snapshot {
+  int match, tournamentMatch, tournament, diamonds, unlocked, player;
+};
+
+Snapshot Read(const std::filesystem::path& dir) {
+  engine::PlayerPrefs prefs(dir / "prefs.sqlite");
+  Snapshot s{prefs.GetInt(PrefsKeys::Match), prefs.GetInt(PrefsKeys::TournamentMatchNumber),
+             prefs.GetInt(PrefsKeys::Tournament), prefs.GetInt(PrefsKeys::Diamonds), 0,
+             prefs.GetInt(PrefsKeys::Player)};
+  for (int n = 0; n < 64; ++n) s.unlocked += prefs.GetInt(PrefsKeys::Unlocked(n)) == 1;
+  return s;
+}
+
+// Plays a 20-match run in a child process that is killed right after its n-th write to the store's
+// files; true when the run ended before that write.
+bool RunKilledAfter(long n, const std::filesystem::path& dir) {
+  const pid_t child = fork();
+  if (child == 0) {
+    testsupport::StoreWriteKiller::Install(n);
+    app::SimOptions o;
+    o.dataDir = dir.string();
+    o.matches = 20;
+    o.seed = 5;
+    o.progress = false;
+    std::ostringstream out;
+    _exit(app::RunHeadless(o, out) == 0 ? 0 : 3);
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  if (WIFSIGNALED(status)) {
+    EXPECT_EQ(WTERMSIG(status), SIGKILL) << "after write " << n;
+    return false;
+  }
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "after write " << n;
+  return true;
+}
+
+// A kill at any moment of a run leaves a store whose progress keys agree with each other: no
+// result half recorded, no diamonds spent without the character they bought.
+TEST(SimProgress, AKillAfterAnyWriteLeavesConsistentProgress) {
+  Snapshot before{0, 0, 0, 0, 0, 0};
+  bool sawPurchase = false, sawTournament = false;
+  for (long n = 1;; ++n) {
+    testsupport::TempDir dir;
+    const bool finished = RunKilledAfter(n, dir.path());
+    const Snapshot s = Read(dir.path());
+    SCOPED_TRACE("killed after write " + std::to_string(n));
+    EXPECT_EQ(s.match, 3 * s.tournament + s.tournamentMatch);
+    EXPECT_GE(s.tournamentMatch, 0);
+    EXPECT_LE(s.tournamentMatch, 2);
+    EXPECT_GE(s.diamonds, 0);
+    // One more write shows a purchase whole or not at all.
+    EXPECT_EQ(s.diamonds < before.diamonds, s.unlocked > before.unlocked)
+        << "diamonds " << before.diamonds << " -> " << s.diamonds << ", unlocked " << before.unlocked << " -> "
+        << s.unlocked;
+    if (s.unlocked > before.unlocked) {
+      EXPECT_GE(s.player, 4) << "the bought character is the one played";
+    }
+    sawPurchase |= s.unlocked > 0;
+    sawTournament |= s.tournament > 0;
+    before = s;
+    if (finished || testing::Test::HasFailure()) {
+      std::printf("%ld kill points\n", n);
+      break;
+    }
+  }
+  EXPECT_TRUE(sawPurchase) << "the run should include a purchase";
+  EXPECT_TRUE(sawTournament) << "the run should include a tournament win";
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,7 @@
 
 #include "engine/core/console.h"
 #include "engine/store/player_prefs.h"
+#include "engine/store/prefs_transaction.h"
 #include "tests/support/temp_dir.h"
 
 namespace engine {
@@ -123,6 +125,57 @@ TEST_F(PlayerPrefsTest, AWriteJustBeforeTheProcessIsKilledIsKept) {
   PlayerPrefs prefs(file());
   EXPECT_EQ(prefs.GetInt("Coins"), 250);
   EXPECT_EQ(prefs.GetString("Outfit"), "Player_3");
+}
+
+// A child writes two keys of one change and is killed between them: the file holds neither; the
+// writes of an earlier change are all there.
+TEST_F(PlayerPrefsTest, AChangeKilledHalfwayLeavesNoneOfItsWrites) {
+  int ready[2];
+  ASSERT_EQ(pipe(ready), 0);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    close(ready[0]);
+    auto* prefs = new PlayerPrefs(file());
+    {
+      PrefsTransaction change(*prefs);
+      prefs->SetInt("Diamonds", 30);
+      {
+        PrefsTransaction inner(*prefs);  // nested: commits with the outer one
+        prefs->SetInt("Unlocked4", 1);
+      }
+    }
+    new PrefsTransaction(*prefs);  // never ends
+    prefs->SetInt("Diamonds", 0);
+    const char ok = prefs->GetInt("Diamonds") == 0 ? 'y' : 'n';  // read back at once, in memory
+    if (write(ready[1], &ok, 1) != 1) _exit(2);
+    for (;;) pause();
+  }
+  close(ready[1]);
+  char ok = 0;
+  ASSERT_EQ(read(ready[0], &ok, 1), 1);
+  close(ready[0]);
+  kill(child, SIGKILL);
+  waitpid(child, nullptr, 0);
+  ASSERT_EQ(ok, 'y');
+  PlayerPrefs prefs(file());
+  EXPECT_EQ(prefs.GetInt("Diamonds"), 30);
+  EXPECT_EQ(prefs.GetInt("Unlocked4"), 1);
+}
+
+TEST_F(PlayerPrefsTest, AChangeLeftByAnExceptionIsNotKept) {
+  {
+    PlayerPrefs prefs(file());
+    prefs.SetInt("Diamonds", 30);
+    try {
+      PrefsTransaction change(prefs);
+      prefs.SetInt("Diamonds", 0);
+      throw std::runtime_error("purchase interrupted");
+    } catch (const std::runtime_error&) {
+    }
+    EXPECT_TRUE(prefs.error().empty());
+  }
+  EXPECT_EQ(PlayerPrefs(file()).GetInt("Diamonds"), 30);
 }
 
 // A store whose pages are damaged past the header: it opens, but its rows cannot be read.
