@@ -105,8 +105,10 @@ PlayerPrefs::OpenResult PlayerPrefs::Open(std::string& cause) {
   if ((rc = sqlite3_exec(db_, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;", nullptr, nullptr, nullptr)) != SQLITE_OK)
     return fail(rc);
   // A file that opens but whose pages are wrong (a truncated or overwritten store) is damage too.
+  // The full check, because the quick one passes rows whose keys are out of order; the store is
+  // small, so it costs little.
   sqlite3_stmt* check = nullptr;
-  if ((rc = sqlite3_prepare_v2(db_, "PRAGMA quick_check", -1, &check, nullptr)) != SQLITE_OK) return fail(rc);
+  if ((rc = sqlite3_prepare_v2(db_, "PRAGMA integrity_check(1)", -1, &check, nullptr)) != SQLITE_OK) return fail(rc);
   rc = sqlite3_step(check);
   const auto* verdict = rc == SQLITE_ROW ? reinterpret_cast<const char*>(sqlite3_column_text(check, 0)) : nullptr;
   const bool intact = verdict && std::strcmp(verdict, "ok") == 0;
@@ -156,7 +158,8 @@ bool PlayerPrefs::Load() {
   while (wellFormed && (rc = sqlite3_step(st)) == SQLITE_ROW) {
     const auto* k = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
     const int valueType = sqlite3_column_type(st, 2);
-    if (!k || sqlite3_column_type(st, 1) != SQLITE_INTEGER) {
+    if (!k || std::strlen(k) != static_cast<size_t>(sqlite3_column_bytes(st, 0)) ||
+        sqlite3_column_type(st, 1) != SQLITE_INTEGER) {
       wellFormed = false;
       break;
     }

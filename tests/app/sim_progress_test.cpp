@@ -24,7 +24,7 @@
 #include "game/progress/prefs_keys.h"
 #include "game/progress/tournament_progress.h"
 #include "game/scenes/scene_names.h"
-#include "tests/app/store_write_killer.h"
+#include "tests/support/child_process.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -184,24 +184,12 @@ Snapshot Read(const std::filesystem::path& dir) {
 // Plays a 20-match run in a child process that is killed right after its n-th write to the store's
 // files; true when the run ended before that write.
 bool RunKilledAfter(long n, const std::filesystem::path& dir) {
-  const pid_t child = fork();
-  if (child == 0) {
-    testsupport::StoreWriteKiller::Install(n);
-    app::SimOptions o;
-    o.dataDir = dir.string();
-    o.matches = 20;
-    o.seed = 5;
-    o.progress = false;
-    std::ostringstream out;
-    _exit(app::RunHeadless(o, out) == 0 ? 0 : 3);
-  }
-  int status = 0;
-  waitpid(child, &status, 0);
-  if (WIFSIGNALED(status)) {
-    EXPECT_EQ(WTERMSIG(status), SIGKILL) << "after write " << n;
+  const auto run = testsupport::RunChild({ZEPH_SIM_CHILD, dir.string(), "20", "5", std::to_string(n)});
+  if (!run.exited) {
+    EXPECT_EQ(run.code, SIGKILL) << "after write " << n;
     return false;
   }
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "after write " << n;
+  EXPECT_EQ(run.code, 0) << "after write " << n << ": " << run.output;
   return true;
 }
 
