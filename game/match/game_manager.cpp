@@ -82,7 +82,9 @@ void GameManager::CourtTriggered(bool net) {
 void GameManager::FireBall() { WinPoint(); }
 void GameManager::Out() { LosePoint(); }
 
+// Once the match is decided its score is final: nothing more is counted or recorded.
 void GameManager::WinPoint() {
+  if (decided_) return;
   ++playerPoints_;
   ++log_.pointsWon;
   if (resetting_) return;
@@ -92,6 +94,7 @@ void GameManager::WinPoint() {
 }
 
 void GameManager::LosePoint() {
+  if (decided_) return;
   ++opponentPoints_;
   ++log_.pointsLost;
   if (resetting_) return;
@@ -151,8 +154,11 @@ engine::Sequence GameManager::CheckAndReset(bool wonPoint) {
   co_await Wait(0.25);
 
   if (playerPoints_ >= kPointsToWin || opponentPoints_ >= kPointsToWin) {
+    decided_ = true;
     StartSequence(Done(playerPoints_ >= kPointsToWin));
-    co_await Wait(1.0);
+    // A decided match hands out no serve: nothing is played behind the advert, and the scene
+    // stays resetting until it is left.
+    co_return;
   } else if (playerPoints_ == kPointsToWin - 1 || opponentPoints_ == kPointsToWin - 1) {
     co_await Wait(0.5);
     if (matchPoint) matchPoint->SetTrigger("Show");
@@ -223,13 +229,21 @@ engine::Sequence GameManager::Done(bool wonMatch) {
 
 void GameManager::GameOver() {
   auto& ads = services::AdsManager::Inst();
-  if (ads.IsCanShowInterstitial())
+  if (ads.IsCanShowInterstitial()) {
+    showedInterstitial_ = true;
     ads.ShowInterstitial();
-  else
+  } else {
     engine().scenes().LoadScene(SceneNames::Dance);
+  }
 }
 
-void GameManager::InterAdClosed() { engine().scenes().LoadScene(SceneNames::Dance); }
+// Only the close of the advert this scene showed at its match end leads on; another one closed
+// (the test panel's, or one closed mid-match) leaves the match alone.
+void GameManager::InterAdClosed() {
+  if (!showedInterstitial_) return;
+  showedInterstitial_ = false;
+  engine().scenes().LoadScene(SceneNames::Dance);
+}
 
 void GameManager::Pause() {
   if (!pausePanel) return;

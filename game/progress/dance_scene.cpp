@@ -1,6 +1,7 @@
 #include "game/progress/dance_scene.h"
 
 #include <string>
+#include <vector>
 
 #include "engine/render/camera.h"
 #include "engine/scene/engine.h"
@@ -15,11 +16,15 @@ namespace game {
 void DanceScene::Awake() {
   if (tournamentInfo) tournamentInfo->SetActive(false);
   if (bonusButton) bonusButton->SetActive(false);
-  if (auto* info = scene().FindObjectOfType<MatchInfo>()) {
+  // One match result is consumed per visit: the newest record; any other is stale and removed, so
+  // that no result is ever counted twice.
+  const std::vector<MatchInfo*> records = scene().FindObjectsOfType<MatchInfo>(true);
+  if (!records.empty()) {
+    const MatchInfo* info = records.back();
     won_ = info->won;
     if (score) score->text = info->scoreText;
-    scene().Destroy(&info->gameObject());
   }
+  for (MatchInfo* record : records) scene().Destroy(&record->gameObject());
 }
 
 void DanceScene::Start() {

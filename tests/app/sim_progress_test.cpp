@@ -9,6 +9,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -39,7 +40,8 @@ struct Played {
 
 int RoundOf(const std::string& name) { return name == "quarter-final" ? 0 : name == "semi-final" ? 1 : 2; }
 
-std::vector<Played> Simulate(const std::string& dataDir, uint64_t matches, uint64_t seed) {
+std::vector<Played> Simulate(const std::string& dataDir, uint64_t matches, uint64_t seed,
+                             std::vector<int>* shots = nullptr) {
   app::SimOptions o;
   o.dataDir = dataDir;
   o.matches = matches;
@@ -48,10 +50,12 @@ std::vector<Played> Simulate(const std::string& dataDir, uint64_t matches, uint6
   std::ostringstream out;
   EXPECT_EQ(app::RunHeadless(o, out), 0);
   std::vector<Played> played;
-  const std::regex line(R"(Match \d+ · Tournament #(\d+) · ([a-z-]+): (won|lost) )");
+  const std::regex line(R"(Match \d+ · Tournament #(\d+) · ([a-z-]+): (won|lost) [0-9 -]+ · shots (\d+))");
   std::string text = out.str();
-  for (std::sregex_iterator it(text.begin(), text.end(), line), end; it != end; ++it)
+  for (std::sregex_iterator it(text.begin(), text.end(), line), end; it != end; ++it) {
     played.push_back({std::stoi((*it)[1]), RoundOf((*it)[2]), (*it)[3] == "won"});
+    if (shots) shots->push_back(std::stoi((*it)[4]));
+  }
   EXPECT_EQ(played.size(), matches) << text;
   return played;
 }
@@ -99,6 +103,20 @@ TEST(SimProgress, TwoRunsOfSixContinueWhereOneRunOfTwelveWould) {
   ExpectSame(Replay(all), Stored(whole));
   // The first six matches of both are the same run.
   for (size_t i = 0; i < 6; ++i) EXPECT_EQ(halves[i].won, all[i].won) << i;
+}
+
+// An interstitial open longer than the match needs to hand out the next serve: every match is
+// played, counted once and announced where the stored progress stood.
+TEST(SimProgress, LongAdvertsNeitherInventNorLoseResults) {
+  for (int showSeconds : {4, 15}) {
+    SCOPED_TRACE(std::to_string(showSeconds) + " s adverts");
+    testsupport::TempDir dir;
+    std::ofstream(dir.path() / "settings.json") << R"({"adNetwork":{"showSeconds":)" << showSeconds << "}}";
+    std::vector<int> shots;
+    const std::vector<Played> played = Simulate(dir.str(), 12, 2, &shots);
+    for (size_t i = 0; i < shots.size(); ++i) EXPECT_GT(shots[i], 0) << "match " << i + 1 << " was never played";
+    ExpectSame(Replay(played), Stored(dir));
+  }
 }
 
 // A child process plays until two results scenes have stored their progress, reports the stored
