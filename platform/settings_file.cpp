@@ -1,12 +1,89 @@
 #include "platform/settings_file.h"
 
-#include <algorithm>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
-#include <fstream>
-#include <sstream>
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <cerrno>
+#include <cstring>
 #include <system_error>
 
 namespace platform {
+
+namespace {
+// Every section a reader of this system reads; anything else is a misspelling or a stray file.
+constexpr std::array<std::string_view, 8> kSections = {"ads",  "adNetwork", "analytics", "attribution",
+                                                        "boot", "module",    "network",   "update"};
+constexpr size_t kExcerptChars = 40;
+
+bool SameIgnoringCase(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+         });
+}
+
+// Deepest nesting of arrays and objects in the text, counted before parsing so that no deep value
+// ever reaches a recursive reader or printer.
+int Depth(std::string_view text) {
+  int depth = 0, deepest = 0;
+  bool inString = false, escaped = false;
+  for (char c : text) {
+    if (inString) {
+      if (escaped) escaped = false;
+      else if (c == '\\') escaped = true;
+      else if (c == '"') inString = false;
+    } else if (c == '"') {
+      inString = true;
+    } else if (c == '[' || c == '{') {
+      deepest = std::max(deepest, ++depth);
+    } else if (c == ']' || c == '}') {
+      --depth;
+    }
+  }
+  return deepest;
+}
+
+// Reads a regular file of at most `cap` bytes; never blocks on a pipe or reads a device.
+bool ReadCapped(const std::filesystem::path& file, size_t cap, std::string& text, std::string& fault) {
+  const int fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) {
+    fault = std::string("cannot be read: ") + std::strerror(errno);
+    return false;
+  }
+  struct stat st {};
+  bool ok = ::fstat(fd, &st) == 0;
+  if (!ok) {
+    fault = std::string("cannot be read: ") + std::strerror(errno);
+  } else if (!S_ISREG(st.st_mode)) {
+    fault = "is not a regular file";
+    ok = false;
+  } else if (static_cast<uint64_t>(st.st_size) > cap) {
+    fault = "is larger than " + std::to_string(cap) + " bytes";
+    ok = false;
+  }
+  text.clear();
+  char buf[8192];
+  while (ok) {
+    const ssize_t n = ::read(fd, buf, sizeof buf);
+    if (n == 0) break;
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      fault = std::string("cannot be read: ") + std::strerror(errno);
+      ok = false;
+    } else if (text.size() + static_cast<size_t>(n) > cap) {
+      fault = "is larger than " + std::to_string(cap) + " bytes";
+      ok = false;
+    } else {
+      text.append(buf, static_cast<size_t>(n));
+    }
+  }
+  ::close(fd);
+  return ok;
+}
+}  // namespace
 
 bool SettingsFile::Load(const std::filesystem::path& file, std::string& error) {
   file_ = file;
@@ -15,14 +92,16 @@ bool SettingsFile::Load(const std::filesystem::path& file, std::string& error) {
   std::error_code ec;
   if (!std::filesystem::exists(file, ec)) return true;
   exists_ = true;
-  std::ifstream in(file, std::ios::binary);
-  if (!in) {
-    error = file.string() + ": cannot be read";
+  std::string text, fault;
+  if (!ReadCapped(file, kMaxBytes, text, fault)) {
+    error = file.string() + ": " + fault;
     return false;
   }
-  std::stringstream text;
-  text << in.rdbuf();
-  nlohmann::json parsed = nlohmann::json::parse(text.str(), nullptr, /*allow_exceptions=*/false);
+  if (Depth(text) > kMaxDepth) {
+    error = file.string() + ": values nest deeper than " + std::to_string(kMaxDepth) + " levels";
+    return false;
+  }
+  nlohmann::json parsed = nlohmann::json::parse(text, nullptr, /*allow_exceptions=*/false);
   if (parsed.is_discarded()) {
     error = file.string() + ": not valid JSON";
     return false;
@@ -32,6 +111,12 @@ bool SettingsFile::Load(const std::filesystem::path& file, std::string& error) {
     return false;
   }
   for (const auto& [name, section] : parsed.items()) {
+    if (std::find(kSections.begin(), kSections.end(), name) == kSections.end()) {
+      error = file.string() + ": unknown section \"" + name + "\"";
+      for (std::string_view known : kSections)
+        if (SameIgnoringCase(known, name)) error += " (did you mean \"" + std::string(known) + "\"?)";
+      return false;
+    }
     if (!section.is_object()) {
       error = file.string() + ": section \"" + name + "\" must be a JSON object";
       return false;
@@ -44,6 +129,17 @@ bool SettingsFile::Load(const std::filesystem::path& file, std::string& error) {
 const nlohmann::json* SettingsFile::Section(std::string_view name) const {
   auto it = root_.find(name);
   return it != root_.end() && it->is_object() ? &*it : nullptr;
+}
+
+std::string SettingsFile::Excerpt(const nlohmann::json& value) {
+  // Loaded values nest at most kMaxDepth levels, so printing one is bounded.
+  std::string text = value.dump();
+  if (text.size() > kExcerptChars) {
+    size_t cut = kExcerptChars;
+    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;  // whole characters only
+    text = text.substr(0, cut) + "…";
+  }
+  return text;
 }
 
 bool SettingsFile::OnlyKnownKeys(const nlohmann::json& section, std::string_view sectionName,

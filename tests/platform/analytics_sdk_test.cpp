@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <filesystem>
 #include <fstream>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -95,6 +99,46 @@ TEST(AnalyticsSdkTest, TheSdkPrintsItsOwnLogOnlyOnceEnabled) {
   EXPECT_EQ(recorder.recorded(), 2u);
 }
 
+// Files that must not be read as settings: each is refused at once with a short reason, without
+// hanging, reading without end or overflowing the stack.
+TEST(SettingsFileTest, HostileFilesAreRefusedQuicklyAndBriefly) {
+  testsupport::TempDir dir;
+  const auto file = dir.path() / "settings.json";
+  struct Case {
+    const char* name;
+    std::function<void()> make;
+    const char* fault;
+  };
+  const std::string deep = R"({"adNetwork": {"fillRate": )" + std::string(50000, '[') + std::string(50000, ']') + "}}";
+  const std::vector<Case> cases = {
+      {"a pipe", [&] { ASSERT_EQ(mkfifo(file.c_str(), 0600), 0); }, "is not a regular file"},
+      {"a link to an endless device",
+       [&] { std::filesystem::create_symlink("/dev/zero", file); }, "is not a regular file"},
+      {"a huge file",
+       [&] { std::ofstream(file) << "{\"ads\": {}}" << std::string(platform::SettingsFile::kMaxBytes, ' '); },
+       "is larger than"},
+      {"a value nested 50 000 levels", [&] { std::ofstream(file) << deep; }, "values nest deeper than 16 levels"},
+      {"a misspelt section", [&] { std::ofstream(file) << R"({"adnetwork": {"showSeconds": 4}})"; },
+       "unknown section \"adnetwork\" (did you mean \"adNetwork\"?)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove(file);
+    c.make();
+    platform::SettingsFile settings;
+    std::string error;
+    EXPECT_FALSE(settings.Load(file, error));
+    EXPECT_NE(error.find(file.string() + ": " + c.fault), std::string::npos) << error;
+    EXPECT_LT(error.size(), 200u);
+  }
+  // A bad value is quoted briefly.
+  nlohmann::json wide = nlohmann::json::array();
+  for (int i = 0; i < 1000; ++i) wide.push_back("网球网球");
+  const std::string excerpt = platform::SettingsFile::Excerpt(wide);
+  EXPECT_LT(excerpt.size(), 50u);
+  EXPECT_NO_THROW((void)nlohmann::json(excerpt).dump()) << "whole characters only";
+}
+
 TEST(SettingsFileTest, AnAbsentFileIsEmptySettingsAndABrokenOneIsReportedByName) {
   testsupport::TempDir dir;
   platform::SettingsFile settings;
@@ -121,7 +165,7 @@ TEST(SettingsFileTest, AnAbsentFileIsEmptySettingsAndABrokenOneIsReportedByName)
     EXPECT_EQ(settings.Section("ads"), nullptr);
   }
 
-  std::ofstream(dir.path() / "settings.json") << R"({"ads": {"applicationId": "x"}, "other": {}})";
+  std::ofstream(dir.path() / "settings.json") << R"({"ads": {"applicationId": "x"}, "adNetwork": {}})";
   EXPECT_TRUE(settings.Load(dir.path() / "settings.json", error));
   ASSERT_NE(settings.Section("ads"), nullptr);
   EXPECT_EQ((*settings.Section("ads"))["applicationId"], "x");

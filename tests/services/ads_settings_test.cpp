@@ -53,7 +53,7 @@ TEST(AdsSettingsTest, ValuesInTheFileReplaceTheDefaults) {
     "analytics": {"applicationKey": "0123456789abcdef01234567"},
     "attribution": {"developerKey": "abcdefghijKLMNOPQRST12", "packageId": "org.example.tennis_2"},
     "adNetwork": {"loadLatencySeconds": 0, "fillRate": 0.25, "showSeconds": 0, "seed": 9, "log": true},
-    "window": {"anything": "belongs to another reader"}
+    "boot": {"anything": "belongs to another reader"}
   })");
   ASSERT_TRUE(r.ok) << r.error;
   EXPECT_EQ(r.ads.applicationId, "11111111-2222-3333-4444-555555555555");
