@@ -1,15 +1,10 @@
 #include "platform/settings_file.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <array>
 #include <cctype>
-#include <cerrno>
-#include <cstring>
-#include <system_error>
+
+#include "engine/core/regular_file.h"
 
 namespace platform {
 
@@ -46,54 +41,17 @@ int Depth(std::string_view text) {
   return deepest;
 }
 
-// Reads a regular file of at most `cap` bytes; never blocks on a pipe or reads a device.
-bool ReadCapped(const std::filesystem::path& file, size_t cap, std::string& text, std::string& fault) {
-  const int fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-  if (fd < 0) {
-    fault = std::string("cannot be read: ") + std::strerror(errno);
-    return false;
-  }
-  struct stat st {};
-  bool ok = ::fstat(fd, &st) == 0;
-  if (!ok) {
-    fault = std::string("cannot be read: ") + std::strerror(errno);
-  } else if (!S_ISREG(st.st_mode)) {
-    fault = "is not a regular file";
-    ok = false;
-  } else if (static_cast<uint64_t>(st.st_size) > cap) {
-    fault = "is larger than " + std::to_string(cap) + " bytes";
-    ok = false;
-  }
-  text.clear();
-  char buf[8192];
-  while (ok) {
-    const ssize_t n = ::read(fd, buf, sizeof buf);
-    if (n == 0) break;
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      fault = std::string("cannot be read: ") + std::strerror(errno);
-      ok = false;
-    } else if (text.size() + static_cast<size_t>(n) > cap) {
-      fault = "is larger than " + std::to_string(cap) + " bytes";
-      ok = false;
-    } else {
-      text.append(buf, static_cast<size_t>(n));
-    }
-  }
-  ::close(fd);
-  return ok;
-}
 }  // namespace
 
 bool SettingsFile::Load(const std::filesystem::path& file, std::string& error) {
   file_ = file;
   root_ = nlohmann::json::object();
   exists_ = false;
-  std::error_code ec;
-  if (!std::filesystem::exists(file, ec)) return true;
-  exists_ = true;
   std::string text, fault;
-  if (!ReadCapped(file, kMaxBytes, text, fault)) {
+  const auto read = engine::RegularFile::Read(file, kMaxBytes, text, fault);
+  if (read == engine::RegularFile::Result::Missing) return true;
+  exists_ = true;
+  if (read == engine::RegularFile::Result::Refused) {
     error = file.string() + ": " + fault;
     return false;
   }

@@ -13,6 +13,7 @@
 #include "game/match/ball.h"
 #include "game/match/match_info.h"
 #include "game/progress/prefs_keys.h"
+#include "game/progress/saved_progress.h"
 #include "game/scenes/scene_names.h"
 #include "services/ads/ads_manager.h"
 #include "services/analytics/analytics_manager.h"
@@ -37,7 +38,7 @@ void GameManager::Start() {
   if (bonus) {
     if (diamondsLabel) diamondsLabel->gameObject().SetActive(false);
   } else if (characterAvailableIcon) {
-    characterAvailableIcon->SetActive(engine().prefs().GetInt(PrefsKeys::Diamonds) >= 20);
+    characterAvailableIcon->SetActive(SavedProgress::Get(engine().prefs(), PrefsKeys::Diamonds) >= 20);
   }
   services::AdsManager::Inst().StartSdk();
   services::AnalyticsManager::Inst().StartSdk();
@@ -271,7 +272,7 @@ void GameManager::AddBonus() {
   ++bonusDiamonds;
   if (scorePointAudio) scorePointAudio->Play();
   if (diamondsLabel && !diamondsLabel->gameObject().activeSelf()) diamondsLabel->gameObject().SetActive(true);
-  const int b = engine().prefs().GetInt(PrefsKeys::BonusMax);
+  const int b = SavedProgress::Get(engine().prefs(), PrefsKeys::BonusMax);
   if (bonusDiamonds < b + 3) {
     StartSequence(UpdateDiamondLabel());
   } else {
@@ -292,8 +293,8 @@ engine::Sequence GameManager::BonusDone() {
   {
     // The round's pay and the next round's level are one change.
     engine::PrefsTransaction change(prefs);
-    prefs.SetInt(PrefsKeys::Diamonds, prefs.GetInt(PrefsKeys::Diamonds) + bonusDiamonds);
-    const int level = prefs.GetInt(PrefsKeys::BonusMax);
+    prefs.SetInt(PrefsKeys::Diamonds, SavedProgress::Get(prefs, PrefsKeys::Diamonds) + bonusDiamonds);
+    const int level = SavedProgress::Get(prefs, PrefsKeys::BonusMax);
     if (level < maxBonusTargets - 3) prefs.SetInt(PrefsKeys::BonusMax, level + 1);
   }
   if (bonuspopupLabel) bonuspopupLabel->text = std::string("+").append(std::to_string(bonusDiamonds));

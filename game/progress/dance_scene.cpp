@@ -8,6 +8,7 @@
 #include "engine/store/prefs_transaction.h"
 #include "game/match/match_info.h"
 #include "game/progress/prefs_keys.h"
+#include "game/progress/saved_progress.h"
 #include "game/progress/tournament_progress.h"
 #include "game/scenes/scene_names.h"
 
@@ -63,7 +64,7 @@ void DanceScene::StartWon() {
   const int t = progress.tournament();
   if (progress.matchInTournament() == 0) progress.DrawBracket(engine().random());
   for (int k = 1; k < kBracketSlots && k < static_cast<int>(characters.size()); ++k)
-    if (characters[static_cast<size_t>(k)]) characters[static_cast<size_t>(k)]->Initialize(prefs.GetInt(PrefsKeys::Opponent(k)));
+    if (characters[static_cast<size_t>(k)]) characters[static_cast<size_t>(k)]->Initialize(SavedProgress::Get(prefs, PrefsKeys::Opponent(k)));
 
   if (!tournamentNames.empty()) {
     const int n = static_cast<int>(tournamentNames.size());
@@ -110,7 +111,7 @@ engine::Sequence DanceScene::Continue() {
     if (bonusButton) bonusButton->SetActive(true);
     co_return;
   }
-  StartSequence(AssignTextures(engine().prefs().GetInt(PrefsKeys::TournamentMatchNumber) - 1));
+  StartSequence(AssignTextures(SavedProgress::Get(engine().prefs(), PrefsKeys::TournamentMatchNumber) - 1));
   co_await engine::Wait(5.0 * revealDelay);
   moveIndicator_ = true;
 }
@@ -124,8 +125,8 @@ void DanceScene::Reveal(int picture, int slot) {
 
 engine::Sequence DanceScene::AssignTextures(int tournamentMatch) {
   auto& prefs = engine().prefs();
-  const int middleLayerTop = prefs.GetInt(PrefsKeys::MiddleLayerTopCharacter);
-  const int middleLayerBottom = prefs.GetInt(PrefsKeys::MiddleLayerBottomCharacter);
+  const int middleLayerTop = SavedProgress::Get(prefs, PrefsKeys::MiddleLayerTopCharacter);
+  const int middleLayerBottom = SavedProgress::Get(prefs, PrefsKeys::MiddleLayerBottomCharacter);
   const int targetIndex = tournamentMatch > 0 ? 2 : 1;
   if (targetIndex < static_cast<int>(targets.size()) && targets[static_cast<size_t>(targetIndex)]) {
     indicatorTarget_ = targets[static_cast<size_t>(targetIndex)]->transform().position();
@@ -136,7 +137,7 @@ engine::Sequence DanceScene::AssignTextures(int tournamentMatch) {
   co_await engine::Wait(2.0 * delay);
   Reveal(0, 0);
   co_await engine::Wait(delay);
-  Reveal(1, prefs.GetInt(PrefsKeys::MiddleLayerPlayerOpponent));
+  Reveal(1, SavedProgress::Get(prefs, PrefsKeys::MiddleLayerPlayerOpponent));
   co_await engine::Wait(delay);
   Reveal(2, middleLayerTop);
   co_await engine::Wait(delay);
@@ -145,7 +146,7 @@ engine::Sequence DanceScene::AssignTextures(int tournamentMatch) {
   co_await engine::Wait(revealDelay);
   Reveal(4, 0);
   co_await engine::Wait(revealDelay);
-  const int bottomMostTexture = prefs.GetInt(PrefsKeys::MiddleLayerWinner) != 0 ? middleLayerBottom : middleLayerTop;
+  const int bottomMostTexture = SavedProgress::Get(prefs, PrefsKeys::MiddleLayerWinner) != 0 ? middleLayerBottom : middleLayerTop;
   Reveal(5, bottomMostTexture);
 }
 

@@ -14,6 +14,7 @@
 #include "game/match/game_manager.h"
 #include "game/match/match_info.h"
 #include "game/progress/prefs_keys.h"
+#include "game/progress/saved_progress.h"
 #include "game/scenes/game_scenes.h"
 #include "game/scenes/scene_names.h"
 #include "services/ads/ads_manager.h"
@@ -177,6 +178,18 @@ TEST_F(MatchScene, TheResultsSceneConsumesOneRecordAndRemovesTheRest) {
   ASSERT_EQ(eng->scene().name(), game::SceneNames::Dance);
   EXPECT_TRUE(eng->scene().FindObjectsOfType<game::MatchInfo>(true).empty());
   EXPECT_EQ(eng->prefs().GetInt(game::PrefsKeys::Match), 1) << "one win counted, the newest record";
+}
+
+// A stored tournament count at the integer limit (never reached in play) shows as the largest
+// count the game uses, never as an overflowed number.
+TEST_F(MatchScene, ATournamentCountAtTheIntegerLimitShowsWithinRange) {
+  Fresh();
+  eng->prefs().SetInt(game::PrefsKeys::Tournament, 2147483647);
+  Load();
+  auto* player = eng->scene().FindObjectOfType<game::Player>();
+  ASSERT_TRUE(player && player->matchLabel);
+  EXPECT_EQ(player->matchLabel->GetComponent<engine::Text>()->text,
+            "Tournament #" + std::to_string(game::SavedProgress::kMaxCount + 1));
 }
 
 TEST_F(MatchScene, BallOutBeyondTheLineOnlyWhenPlayerHitLast) {
