@@ -85,6 +85,35 @@ TEST(AnalyticsSdkTest, EveryCallIsRecordedAsATimedJsonLineWithoutKeysInClear) {
   EXPECT_EQ(attribution.eventsReceived(), 1u);
 }
 
+// The record stays within its size: full files move to .1, .2, … and the oldest goes; every file
+// holds whole lines and the newest lines are in the file being written.
+TEST(AnalyticsSdkTest, TheRecordRotatesAtItsSizeKeepingTheLastFiles) {
+  testsupport::TempDir dir;
+  const auto file = dir.path() / platform::EventRecorder::kFileName;
+  platform::EventRecorder recorder;
+  recorder.Open(file, {.maxBytes = 4096, .keepFiles = 2});
+  platform::AnalyticsSdk analytics(recorder);
+  for (int i = 0; i < 300; ++i) analytics.SendEvent("IPU_Interstitial", "IPU" + std::to_string(i));
+  recorder.Close();
+  std::vector<std::filesystem::path> files = {file, std::filesystem::path(file) += ".1",
+                                              std::filesystem::path(file) += ".2"};
+  for (const auto& f : files) {
+    SCOPED_TRACE(f.string());
+    ASSERT_TRUE(std::filesystem::exists(f));
+    EXPECT_LE(std::filesystem::file_size(f), 4096u);
+    for (const json& line : ReadLines(f)) EXPECT_TRUE(line.contains("label"));
+  }
+  EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(file) += ".3"));
+  EXPECT_EQ(ReadLines(file).back()["label"], "IPU299");
+  EXPECT_EQ(ReadLines(files[1]).back()["label"].get<std::string>(),
+            "IPU" + std::to_string(299 - ReadLines(file).size())) << "no line lost between the files";
+  // Reopened, it goes on counting the size already written.
+  recorder.Open(file, {.maxBytes = 4096, .keepFiles = 2});
+  for (int i = 0; i < 40; ++i) analytics.SendEvent("IPU_Interstitial", "again");
+  recorder.Close();
+  EXPECT_LE(std::filesystem::file_size(file), 4096u);
+}
+
 TEST(AnalyticsSdkTest, TheSdkPrintsItsOwnLogOnlyOnceEnabled) {
   platform::EventRecorder recorder;  // not opened: counts, writes nothing
   platform::AnalyticsSdk analytics(recorder);

@@ -95,6 +95,8 @@ TEST(AdsSettingsTest, AValueOfTheWrongFormIsRefusedWithAnErrorNamingIt) {
       {R"({"adNetwork": {"fillRate": 1.5}})", "adNetwork.fillRate 1.5 must be a number from 0", ""},
       {R"({"adNetwork": {"loadLatencySeconds": -1}})", "adNetwork.loadLatencySeconds -1", ""},
       {R"({"adNetwork": {"seed": -3}})", "adNetwork.seed -3", ""},
+      {R"({"analytics": {"recordMaxBytes": 10}})", "analytics.recordMaxBytes 10 must be a whole number from 4096", ""},
+      {R"({"analytics": {"recordFilesKept": 1.5}})", "analytics.recordFilesKept 1.5 must be a whole number", ""},
   };
   testsupport::TempDir dir;
   for (const Case& c : cases) {
