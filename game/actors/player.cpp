@@ -28,12 +28,11 @@ void Player::Start() {
   if (rangeCircle) rangeCircle->SetBool("Show", false);
   if (moveParticles) moveParticles->Stop();
   powerbarSpeed_ = engine().random().Range(powerbarSpeedMin, powerbarSpeedMax);
-  if (scoreTexts) {
-    scoreTexts->SetActive(false);
-    if (matchLabel)
-      if (auto* t = matchLabel->GetComponent<engine::Text>())
-        t->text = "Tournament #" + std::to_string(SavedProgress::Get(engine().prefs(), PrefsKeys::Tournament) + 1);
-  }
+  if (scoreTexts) scoreTexts->SetActive(false);
+  // Every match scene names its tournament, the bonus round (which has no score labels) too.
+  if (matchLabel)
+    if (auto* t = matchLabel->GetComponent<engine::Text>())
+      t->text = "Tournament #" + std::to_string(SavedProgress::Get(engine().prefs(), PrefsKeys::Tournament) + 1);
   showBar_KillSwitch_ = false;
 }
 

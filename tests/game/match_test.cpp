@@ -192,6 +192,17 @@ TEST_F(MatchScene, ATournamentCountAtTheIntegerLimitShowsWithinRange) {
             "Tournament #" + std::to_string(game::SavedProgress::kMaxCount + 1));
 }
 
+TEST_F(MatchScene, TheBonusRoundNamesTheStoredTournament) {
+  Fresh();
+  eng->prefs().SetInt(game::PrefsKeys::Tournament, 4);
+  game::GameScenes::Register(*eng);
+  ASSERT_TRUE(eng->LoadSceneNow(game::SceneNames::Bonus));
+  Frames(1);
+  auto* player = eng->scene().FindObjectOfType<game::Player>();
+  ASSERT_TRUE(player && player->matchLabel);
+  EXPECT_EQ(player->matchLabel->GetComponent<engine::Text>()->text, "Tournament #5");
+}
+
 TEST_F(MatchScene, BallOutBeyondTheLineOnlyWhenPlayerHitLast) {
   struct Case {
     float z;
