@@ -131,12 +131,7 @@ void AdsManager::RequestInterstitial() {
 void AdsManager::LoadInterstitial() {
   Console::Log("重新加载插屏广告");
   if (!interstitial_) return;
-  // A destroyed advert can never load again; left as it is, interstitials would end for the
-  // rest of the process.
-  if (interstitial_->destroyed()) {
-    RequestInterstitial();
-    return;
-  }
+  // Also after DestroyInterstitial(): the destroyed advert loads again; no new one is made.
   interstitial_->Load();
 }
 

@@ -83,10 +83,12 @@ TEST_F(ButtonTestPanel, LoadingTheBannerTwiceLeavesOneBanner) {
   EXPECT_EQ(engine_.scene().FindObjectsOfType<platform::BannerView>().size(), 1u);
 }
 
-TEST_F(ButtonTestPanel, LoadingTheInterstitialLeavesOneThatCanBeShown) {
+TEST_F(ButtonTestPanel, LoadingTheInterstitialLoadsTheDestroyedOneAgain) {
   ads().StartSdk();
   Run(0.6);
+  const auto first = ads().interstitial();
   Press("加载Interstitial");
+  EXPECT_EQ(ads().interstitial(), first) << "no new interstitial is created";
   EXPECT_FALSE(ads().IsCanShowInterstitial());
   Run(0.6);
   EXPECT_TRUE(ads().IsCanShowInterstitial());
