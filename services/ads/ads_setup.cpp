@@ -55,6 +55,7 @@ bool AdsSetup::Configure(const Options& options, std::string& error) {
 void AdsSetup::Pump(double frameSeconds) {
   platform::AdNetwork::Shared().AdvanceTime(frameSeconds);
   platform::MainThreadQueue::Main().Drain();
+  AdsManager::AdvanceAll(frameSeconds);
 }
 
 void AdsSetup::Shutdown() {
