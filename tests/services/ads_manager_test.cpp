@@ -22,7 +22,7 @@ class AdsManagerTest : public ServicesFixture {
 };
 
 TEST_F(AdsManagerTest, StartSdkStartsOnceWithOneAdvertOfEachKind) {
-  ads().StartSdk();
+  StartSdks();
   EXPECT_EQ(network_.gdprConsent(), std::optional<bool>(true));
   EXPECT_TRUE(network_.initialized());
   EXPECT_EQ(network_.applicationId(), services::AdsSettings::Defaults().applicationId);
@@ -36,7 +36,7 @@ TEST_F(AdsManagerTest, StartSdkStartsOnceWithOneAdvertOfEachKind) {
   const auto banner = ads().bannerAd();
   for (int i = 0; i < 3; ++i) {
     Run(1.0);
-    ads().StartSdk();
+    StartSdks();
   }
   EXPECT_EQ(ads().bannerAd(), banner);
   for (AdKind kind : {AdKind::Banner, AdKind::RewardedVideo, AdKind::Interstitial})
@@ -51,7 +51,7 @@ TEST_F(AdsManagerTest, ClosingAnInterstitialReportsTheImpressionReloadsAndThenNo
   engine_.scenes().Register("Game scene", [](engine::Scene&) {});
   engine_.scenes().Register("Dance scene", [](engine::Scene&) {});
   ASSERT_TRUE(engine_.LoadSceneNow("Game scene"));
-  ads().StartSdk();
+  StartSdks();
   EXPECT_FALSE(ads().IsCanShowInterstitial()) << "still loading";
   Run(0.6);
   ASSERT_TRUE(ads().IsCanShowInterstitial());
@@ -99,7 +99,7 @@ TEST_F(AdsManagerTest, AFailedInterstitialLoadRetriesAfterGrowingWaitsWhileBanne
   auto config = SteppedNetwork();
   config.failureRate = 1.0;
   Configure(config);
-  ads().StartSdk();
+  StartSdks();
   Run(0.5 + kFrame);
   EXPECT_EQ(ads().interstitialsFailed(), 1u);
   EXPECT_EQ(ads().interstitial()->state(), AdState::Failed) << "not retried at once";
@@ -147,7 +147,7 @@ TEST_F(AdsManagerTest, ARewardedVideoWatchedToTheEndIsReportedAndLoadedAgain) {
   a.OnHandleOnRewardedFailed.Subscribe([&](auto&, auto&) { seen.push_back("reward failed"); });
   a.OnHandleHandleRewardedAdClosed.Subscribe([&](auto&, auto&) { seen.push_back("closed"); });
 
-  a.StartSdk();
+  StartSdks();
   EXPECT_FALSE(a.IsCanShowRewardView());
   EXPECT_TRUE(Logged("奖励视频能否播放:False"));
   Run(0.6);
@@ -197,7 +197,7 @@ TEST_F(AdsManagerTest, SdkEventsReachSubscribersOnTheMainThreadOnlyWhenTheQueueI
     return done();
   };
 
-  ads().StartSdk();
+  StartSdks();
   ASSERT_TRUE(network_.WaitUntilIdle(std::chrono::seconds(60)));
   EXPECT_EQ(calls, 0) << "raised on the worker, not yet handed over";
   ASSERT_TRUE(drainUntil([&] { return calls == 1 && ads().IsCanShowInterstitial(); }));
@@ -211,7 +211,7 @@ TEST_F(AdsManagerTest, SdkEventsReachSubscribersOnTheMainThreadOnlyWhenTheQueueI
 
 TEST_F(AdsManagerTest, ADroppedManagerIgnoresTheEventsStillQueuedForIt) {
   int notified = 0;
-  ads().StartSdk();
+  StartSdks();
   ads().OnHandleRewardedAdLoaded.Subscribe([&](auto&, auto&) { ++notified; });
   network_.AdvanceTime(1.0);  // raised and queued, not drained
   ASSERT_GT(platform::MainThreadQueue::Main().pending(), 0u);

@@ -71,7 +71,7 @@ TEST_F(ButtonTestPanel, PressesBeforeTheSdkStartsAreSafe) {
 }
 
 TEST_F(ButtonTestPanel, LoadingTheBannerTwiceLeavesOneBanner) {
-  ads().StartSdk();
+  StartSdks();
   Run(0.6);
   Press("加载Banner");
   Press("加载Banner");
@@ -84,7 +84,7 @@ TEST_F(ButtonTestPanel, LoadingTheBannerTwiceLeavesOneBanner) {
 }
 
 TEST_F(ButtonTestPanel, LoadingTheInterstitialLoadsTheDestroyedOneAgain) {
-  ads().StartSdk();
+  StartSdks();
   Run(0.6);
   const auto first = ads().interstitial();
   Press("加载Interstitial");
@@ -96,7 +96,7 @@ TEST_F(ButtonTestPanel, LoadingTheInterstitialLoadsTheDestroyedOneAgain) {
 }
 
 TEST_F(ButtonTestPanel, TheRewardedVideoIsReloadedAndShownFromThePanel) {
-  ads().StartSdk();
+  StartSdks();
   Run(0.6);
   const auto first = ads().rewardedVideoAd();
   Press("加载RV");
@@ -112,7 +112,7 @@ TEST_F(ButtonTestPanel, TheRewardedVideoIsReloadedAndShownFromThePanel) {
 }
 
 TEST_F(ButtonTestPanel, ShowingTheInterstitialDuringAMatchEndsInTheResultsSceneWithThePanelKept) {
-  ads().StartSdk();
+  StartSdks();
   const uint64_t token = ads().OnInterHandleOnAdClosed.Subscribe([this] { engine_.scenes().LoadScene("Dance scene"); });
   Run(0.6);
   Press("展示Interstitial");
