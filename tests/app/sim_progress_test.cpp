@@ -10,6 +10,8 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <future>
+#include <memory>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -216,30 +218,41 @@ bool RunKilledAfter(long n, const std::filesystem::path& dir) {
 TEST(SimProgress, AKillAfterAnyWriteLeavesConsistentProgress) {
   Snapshot before{0, 0, 0, 0, 0, 0};
   bool sawPurchase = false, sawTournament = false;
-  for (long n = 1;; ++n) {
-    testsupport::TempDir dir;
-    const bool finished = RunKilledAfter(n, dir.path());
-    const Snapshot s = Read(dir.path());
-    SCOPED_TRACE("killed after write " + std::to_string(n));
-    EXPECT_EQ(s.match, 3 * s.tournament + s.tournamentMatch);
-    EXPECT_GE(s.tournamentMatch, 0);
-    EXPECT_LE(s.tournamentMatch, 2);
-    EXPECT_GE(s.diamonds, 0);
-    // One more write shows a purchase whole or not at all.
-    EXPECT_EQ(s.diamonds < before.diamonds, s.unlocked > before.unlocked)
-        << "diamonds " << before.diamonds << " -> " << s.diamonds << ", unlocked " << before.unlocked << " -> "
-        << s.unlocked;
-    if (s.unlocked > before.unlocked) {
-      EXPECT_GE(s.player, 4) << "the bought character is the one played";
+  // Two children at a time (the runs are independent), checked in the order of their kill points.
+  constexpr long kAtOnce = 2;
+  bool finished = false;
+  long n = 0;
+  while (!finished && !testing::Test::HasFailure()) {
+    std::vector<std::unique_ptr<testsupport::TempDir>> dirs;
+    std::vector<std::future<bool>> runs;
+    for (long k = 0; k < kAtOnce; ++k) {
+      dirs.push_back(std::make_unique<testsupport::TempDir>());
+      runs.push_back(std::async(std::launch::async, RunKilledAfter, n + 1 + k, dirs.back()->path()));
     }
-    sawPurchase |= s.unlocked > 0;
-    sawTournament |= s.tournament > 0;
-    before = s;
-    if (finished || testing::Test::HasFailure()) {
-      std::printf("%ld kill points\n", n);
-      break;
+    for (long k = 0; k < kAtOnce && !finished; ++k) {
+      ++n;
+      finished = runs[static_cast<size_t>(k)].get();
+      const Snapshot s = Read(dirs[static_cast<size_t>(k)]->path());
+      SCOPED_TRACE("killed after write " + std::to_string(n));
+      EXPECT_EQ(s.match, 3 * s.tournament + s.tournamentMatch);
+      EXPECT_GE(s.tournamentMatch, 0);
+      EXPECT_LE(s.tournamentMatch, 2);
+      EXPECT_GE(s.diamonds, 0);
+      // One more write shows a purchase whole or not at all.
+      EXPECT_EQ(s.diamonds < before.diamonds, s.unlocked > before.unlocked)
+          << "diamonds " << before.diamonds << " -> " << s.diamonds << ", unlocked " << before.unlocked << " -> "
+          << s.unlocked;
+      if (s.unlocked > before.unlocked) {
+        EXPECT_GE(s.player, 4) << "the bought character is the one played";
+      }
+      sawPurchase |= s.unlocked > 0;
+      sawTournament |= s.tournament > 0;
+      before = s;
     }
+    for (auto& run : runs)
+      if (run.valid()) run.get();
   }
+  std::printf("%ld kill points\n", n);
   EXPECT_TRUE(sawPurchase) << "the run should include a purchase";
   EXPECT_TRUE(sawTournament) << "the run should include a tournament win";
 }
