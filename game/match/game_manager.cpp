@@ -266,7 +266,11 @@ engine::Sequence GameManager::Freeze(bool freeze) {
   if (request == freezeRequest_) engine().time().SetTimeScale(0.0f);
 }
 
-void GameManager::CharacterSelection() { engine().scenes().LoadScene(SceneNames::PlayerShop); }
+// Not once the match is decided: its result must reach the results scene, not travel to the shop.
+void GameManager::CharacterSelection() {
+  if (decided_) return;
+  engine().scenes().LoadScene(SceneNames::PlayerShop);
+}
 
 void GameManager::AddBonus() {
   ++bonusDiamonds;

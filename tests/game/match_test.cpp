@@ -145,6 +145,7 @@ TEST_F(MatchScene, ADecidedMatchCountsNothingMoreAndLeavesOneResult) {
   ASSERT_TRUE(gm->decided());
   gm->FireBall();
   gm->Out();
+  gm->CharacterSelection();  // the result goes to the results scene, not to the shop
   EXPECT_EQ(gm->playerPoints(), 3);
   EXPECT_EQ(gm->opponentPoints(), 0);
   // Without an advert the results scene loads; the record it finds is the only one.
