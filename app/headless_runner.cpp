@@ -11,6 +11,7 @@
 
 #include "app/autoplay_bot.h"
 #include "app/boot_start.h"
+#include "app/data_folder.h"
 #include "app/game_setup.h"
 #include "app/sim_summary.h"
 #include "engine/core/console.h"
@@ -104,10 +105,20 @@ int RunHeadless(const SimOptions& options, std::ostream& out) {
     engine::Console::Error("zeph sim: cannot create a temporary data folder");
     return 1;
   }
+  if (std::string error; !PrepareDataFolder(eo.dataDir, error)) {
+    engine::Console::Error("zeph sim: " + error);
+    return 1;
+  }
 
   // The game's own log lines would drown the summary; errors still reach stderr.
   engine::Console::SetQuiet(true);
   engine::Engine eng(eo);
+  // A run whose progress cannot be kept would report what it did not keep.
+  if (!eng.prefs().persistent()) {
+    engine::Console::Error("zeph sim: progress cannot be kept; stopping");
+    engine::Console::SetQuiet(false);
+    return 1;
+  }
   RegisterScenes(eng);
   if (std::string error; !StartServices(eng, true, error)) {
     engine::Console::Error(error);
@@ -218,6 +229,10 @@ int RunHeadless(const SimOptions& options, std::ostream& out) {
     summary.WriteText(out);
   boot.Quit();
   StopServices();
+  if (const std::string lost = eng.prefs().error(); !lost.empty()) {
+    engine::Console::Error("zeph sim: the progress above was not all kept: " + lost);
+    exitCode = 1;
+  }
   BootStart::ResetProcessState();
   engine::Console::SetQuiet(false);
   return exitCode;

@@ -119,10 +119,10 @@ void InterfaceView::Draw(const InterfaceLayout& layout, const engine::Button* pr
     if (engine::Button* b = el.button.get()) {
       const float alpha = el.alpha * (b->interactable ? 1.0f : 0.5f);
       const bool down = b == pressed;
-      ShapePainter::ButtonFace(dl, min, size, b->color, alpha, el.tint, down, scale);
+      if (b->face) ShapePainter::ButtonFace(dl, min, size, b->color, alpha, el.tint, down, scale);
       // The label fills about 40 % of the face's height, smaller when it would not fit across.
-      float px = size.y * 0.4f;
-      if (ImFont* font = atlas_.font()) {
+      float px = b->labelPixels > 0.0f ? b->labelPixels : size.y * 0.4f;
+      if (ImFont* font = atlas_.font(); font && b->labelPixels <= 0.0f) {
         const float w = font->CalcTextSizeA(px, FLT_MAX, 0.0f, b->label.c_str()).x;
         if (w > size.x * 0.84f) px *= size.x * 0.84f / w;
       }

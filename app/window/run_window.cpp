@@ -8,6 +8,7 @@
 
 #include "app/autoplay_bot.h"
 #include "app/boot_start.h"
+#include "app/data_folder.h"
 #include "app/game_setup.h"
 #include "app/window/audio_output.h"
 #include "app/window/frame_renderer.h"
@@ -56,7 +57,15 @@ int RunWindow(const WindowOptions& options) {
   eo.screenWidth = drawable.x;
   eo.screenHeight = drawable.y;
   if (unattended) engine::Console::SetQuiet(true);
+  if (!eo.dataDir.empty() && !PrepareDataFolder(eo.dataDir, error)) {
+    engine::Console::Error("zeph play: " + error);
+    return 1;
+  }
   engine::Engine eng(eo);
+  if (!eo.dataDir.empty() && !eng.prefs().persistent()) {
+    engine::Console::Error("zeph play: progress cannot be kept; stopping");
+    return 1;
+  }
   if (options.setup) {
     options.setup(eng);
   } else {

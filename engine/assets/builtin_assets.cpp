@@ -1,8 +1,9 @@
 #include "engine/assets/builtin_assets.h"
 
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
+
+#include "engine/core/console.h"
+#include "engine/core/regular_file.h"
 
 namespace engine {
 
@@ -25,12 +26,18 @@ bool SafeName(std::string_view name) {
   return true;
 }
 
+// Built-in resources are small text files; anything else in their place is refused with an error.
+constexpr size_t kMaxResourceBytes = 1 << 20;
+
 std::optional<std::string> ReadFile(const std::filesystem::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::ostringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
+  std::string text, fault;
+  switch (RegularFile::Read(p, kMaxResourceBytes, text, fault)) {
+    case RegularFile::Result::Read: return text;
+    case RegularFile::Result::Missing: return std::nullopt;
+    case RegularFile::Result::Refused: break;
+  }
+  Console::Error("Built-in resource " + p.string() + " " + fault);
+  return std::nullopt;
 }
 }  // namespace
 

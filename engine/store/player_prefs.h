@@ -2,12 +2,18 @@
 // The persistent key-value store: integers, floats and strings by key, in one SQLite file.
 //
 // Every write is committed before the call returns (WAL journal), so a process killed right after
-// a write loses nothing. Reads come from an in-memory copy loaded at open. A key holds one value
+// a write loses nothing; a change of several keys is written inside a PrefsTransaction, so a kill
+// leaves all of it or none. Reads come from an in-memory copy loaded at open. A key holds one value
 // of one kind; reading it as another kind gives the default. Main thread only (the analytics day
 // bookkeeping may call it from an SDK thread; the store takes a lock for that).
+//
+// Only a file that is not a database, or that fails its integrity check at open, is moved aside.
+// Any other failure (the folder in use by another process, a full disk, no permission) leaves the
+// file untouched: the store then keeps values in memory only and says why in error().
 
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -19,11 +25,13 @@ struct sqlite3_stmt;
 
 namespace engine {
 
+class FileLock;
+
 class PlayerPrefs {
  public:
-  // Opens (or creates) the store file. A file that is not a valid store is moved aside to
-  // "<file>.corrupt-<n>" with an error logged, and the store starts empty. An empty path gives a
-  // store that lives in memory only.
+  // Opens (or creates) the store file, holding "<file>.lock" while open. A damaged file is moved
+  // aside to "<file>.corrupt-<n>" with an error logged, and the store starts empty. An empty path
+  // gives a store that lives in memory only.
   explicit PlayerPrefs(const std::filesystem::path& file = {});
   ~PlayerPrefs();
   PlayerPrefs(const PlayerPrefs&) = delete;
@@ -39,26 +47,40 @@ class PlayerPrefs {
   void SetString(std::string_view key, std::string_view value);
 
   const std::filesystem::path& file() const { return file_; }
-  // False when the file could not be opened at all; the store then works in memory only.
+  // False when the file could not be opened; the store then works in memory only.
   bool persistent() const { return db_ != nullptr && !file_.empty(); }
+  // The first failure to open or to write the file, naming the file and the cause; empty while
+  // everything written has been kept.
+  std::string error() const;
 
  private:
+  friend class PrefsTransaction;
   using Value = std::variant<int, float, std::string>;
   struct Hash {
     using is_transparent = void;
     size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
   };
+  enum class OpenResult { Opened, Damaged, Unavailable };
 
-  bool Open();
-  // Reads every row into memory; false (and nothing loaded) when a row cannot be read.
+  OpenResult Open(std::string& cause);
+  // Reads every row into memory; false (and nothing loaded) when a row is unreadable or malformed.
   bool Load();
+  void CloseDb();
+  void SetAside();
   void Write(std::string_view key, const Value& value);
+  void Fail(std::string message);
+  void BeginChange();
+  void EndChange(bool commit);
   template <class T>
   T Get(std::string_view key, T defaultValue) const;
 
   std::filesystem::path file_;
+  std::unique_ptr<FileLock> lock_;
   sqlite3* db_ = nullptr;
   sqlite3_stmt* upsert_ = nullptr;
+  int changeDepth_ = 0;
+  bool changeFailed_ = false;
+  std::string error_;
   mutable std::mutex mutex_;
   std::unordered_map<std::string, Value, Hash, std::equal_to<>> values_;
 };

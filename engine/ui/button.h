@@ -16,6 +16,10 @@ class Button final : public Component {
   Color color{1.0f, 1.0f, 1.0f, 0.9f};
   Color labelColor{0.1f, 0.1f, 0.15f, 1.0f};
   bool interactable = true;
+  // Label height in screen pixels; 0: sized to fit the face.
+  float labelPixels = 0.0f;
+  // False: the label alone, without a face (a plain text style).
+  bool face = true;
   std::function<void()> onClick;
 
   Button() = default;

@@ -7,7 +7,9 @@
 namespace engine {
 
 void UiRect::ScreenRect(int w, int h, Vec2& min, Vec2& extent) const {
-  const float scale = std::min(w / static_cast<float>(Screen::kDesignWidth), h / static_cast<float>(Screen::kDesignHeight));
+  const float scale = screenPixels ? 1.0f
+                                   : std::min(w / static_cast<float>(Screen::kDesignWidth),
+                                              h / static_cast<float>(Screen::kDesignHeight));
   const Vec2 screen(static_cast<float>(w), static_cast<float>(h));
   const Vec2 anchorPx = anchor * screen;
   extent = size * scale;

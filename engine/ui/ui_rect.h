@@ -1,6 +1,7 @@
 #pragma once
-// Placement of an interface element on the screen, in design pixels (1080 × 1920): an anchor on
-// the screen (0..1 from the bottom-left), a pivot on the element, an offset and a size.
+// Placement of an interface element on the screen, in design pixels (1080 × 1920) or, when asked,
+// in screen pixels: an anchor on the screen (0..1 from the bottom-left), a pivot on the element,
+// an offset and a size.
 
 #include "engine/core/math.h"
 #include "engine/scene/component.h"
@@ -15,6 +16,8 @@ class UiRect final : public Component {
   Vec2 size{100.0f, 100.0f};
   // Drawing order among interface elements (higher on top); ties keep creation order.
   int layer = 0;
+  // Offset and size in screen pixels, not scaled from the design resolution (debug panels).
+  bool screenPixels = false;
 
   UiRect() = default;
   UiRect(Vec2 anchor_, Vec2 offset_, Vec2 size_, Vec2 pivot_ = {0.5f, 0.5f})

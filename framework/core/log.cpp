@@ -1,5 +1,7 @@
 #include "framework/core/log.h"
 
+#include "framework/core/call_stack.h"
+
 #include <cxxabi.h>
 
 #include <cstdlib>
@@ -33,7 +35,11 @@ void Describe(const std::exception& exception, std::string& out) {
 
 }  // namespace
 
-void Log::Error(const std::exception& exception) { LoggerQ::Error(DescribeException(exception)); }
+// A C++ exception carries no stack of its own, so the stack written is the one of this call: the
+// handler that caught and logged it, which with the exception's type and message locates the fault.
+void Log::Error(const std::exception& exception) {
+  LoggerQ::Error(DescribeException(exception) + "\n" + CallStack::Here(1));
+}
 
 std::string Log::DescribeException(const std::exception& exception) {
   std::string text;

@@ -18,7 +18,8 @@ class Log {
   static void Info(LogText message) { LoggerQ::Info(message); }
   static void Warning(LogText message) { LoggerQ::Warr(message); }
   static void Error(LogText message) { LoggerQ::Error(message); }
-  // The exception's full text: its type and message, then those of the exceptions nested in it.
+  // The exception's full text: its type and message, then those of the exceptions nested in it,
+  // then the stack of this call, one frame per line.
   static void Error(const std::exception& exception);
 
   // "type: message", followed by " ---> " and the same for each nested exception.

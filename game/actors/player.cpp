@@ -13,6 +13,7 @@
 #include "game/match/ball.h"
 #include "game/match/game_manager.h"
 #include "game/progress/prefs_keys.h"
+#include "game/progress/saved_progress.h"
 
 namespace game {
 
@@ -27,12 +28,11 @@ void Player::Start() {
   if (rangeCircle) rangeCircle->SetBool("Show", false);
   if (moveParticles) moveParticles->Stop();
   powerbarSpeed_ = engine().random().Range(powerbarSpeedMin, powerbarSpeedMax);
-  if (scoreTexts) {
-    scoreTexts->SetActive(false);
-    if (matchLabel)
-      if (auto* t = matchLabel->GetComponent<engine::Text>())
-        t->text = "Tournament #" + std::to_string(engine().prefs().GetInt(PrefsKeys::Tournament) + 1);
-  }
+  if (scoreTexts) scoreTexts->SetActive(false);
+  // Every match scene names its tournament, the bonus round (which has no score labels) too.
+  if (matchLabel)
+    if (auto* t = matchLabel->GetComponent<engine::Text>())
+      t->text = "Tournament #" + std::to_string(SavedProgress::Get(engine().prefs(), PrefsKeys::Tournament) + 1);
   showBar_KillSwitch_ = false;
 }
 
@@ -173,7 +173,7 @@ void Player::Hit(float px, float /*py*/) {
   if (engine().time().timeScale() != GameManager::kTimeScale) engine().time().SetTimeScale(GameManager::kTimeScale);
   if (cameraMovement) cameraMovement->isMove = false;
   if (manager && manager->bonus && racket &&
-      manager->bonusDiamonds >= engine().prefs().GetInt(PrefsKeys::BonusMax) + 2) {
+      manager->bonusDiamonds >= SavedProgress::Get(engine().prefs(), PrefsKeys::BonusMax) + 2) {
     racket->SetActive(false);
     if (brokenRacket)
       scene().Instantiate(*brokenRacket, racket->transform().position(), racket->transform().rotation());
@@ -267,7 +267,7 @@ engine::Sequence Player::BarShot(engine::Ref<engine::RigidBody> rb, Vec3 d, bool
   if (F > 0.95f && !inBonus) {
     if (diamondEffect) diamondEffect->SetTrigger("Play");
     auto& prefs = engine().prefs();
-    prefs.SetInt(PrefsKeys::Diamonds, prefs.GetInt(PrefsKeys::Diamonds) + 1);
+    prefs.SetInt(PrefsKeys::Diamonds, SavedProgress::Get(prefs, PrefsKeys::Diamonds) + 1);
   }
   if (randomPitch) randomPitch->Set();
   if (hitAudio) hitAudio->Play();

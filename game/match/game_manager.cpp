@@ -4,6 +4,7 @@
 
 #include "engine/anim/particle_system.h"
 #include "engine/scene/engine.h"
+#include "engine/store/prefs_transaction.h"
 #include "framework/core/app_event.h"
 #include "game/actors/opponent.h"
 #include "game/actors/player.h"
@@ -12,6 +13,7 @@
 #include "game/match/ball.h"
 #include "game/match/match_info.h"
 #include "game/progress/prefs_keys.h"
+#include "game/progress/saved_progress.h"
 #include "game/scenes/scene_names.h"
 #include "services/ads/ads_manager.h"
 #include "services/analytics/analytics_manager.h"
@@ -36,7 +38,7 @@ void GameManager::Start() {
   if (bonus) {
     if (diamondsLabel) diamondsLabel->gameObject().SetActive(false);
   } else if (characterAvailableIcon) {
-    characterAvailableIcon->SetActive(engine().prefs().GetInt(PrefsKeys::Diamonds) >= 20);
+    characterAvailableIcon->SetActive(SavedProgress::Get(engine().prefs(), PrefsKeys::Diamonds) >= 20);
   }
   services::AdsManager::Inst().StartSdk();
   services::AnalyticsManager::Inst().StartSdk();
@@ -81,7 +83,9 @@ void GameManager::CourtTriggered(bool net) {
 void GameManager::FireBall() { WinPoint(); }
 void GameManager::Out() { LosePoint(); }
 
+// Once the match is decided its score is final: nothing more is counted or recorded.
 void GameManager::WinPoint() {
+  if (decided_) return;
   ++playerPoints_;
   ++log_.pointsWon;
   if (resetting_) return;
@@ -91,6 +95,7 @@ void GameManager::WinPoint() {
 }
 
 void GameManager::LosePoint() {
+  if (decided_) return;
   ++opponentPoints_;
   ++log_.pointsLost;
   if (resetting_) return;
@@ -150,8 +155,11 @@ engine::Sequence GameManager::CheckAndReset(bool wonPoint) {
   co_await Wait(0.25);
 
   if (playerPoints_ >= kPointsToWin || opponentPoints_ >= kPointsToWin) {
+    decided_ = true;
     StartSequence(Done(playerPoints_ >= kPointsToWin));
-    co_await Wait(1.0);
+    // A decided match hands out no serve: nothing is played behind the advert, and the scene
+    // stays resetting until it is left.
+    co_return;
   } else if (playerPoints_ == kPointsToWin - 1 || opponentPoints_ == kPointsToWin - 1) {
     co_await Wait(0.5);
     if (matchPoint) matchPoint->SetTrigger("Show");
@@ -222,13 +230,21 @@ engine::Sequence GameManager::Done(bool wonMatch) {
 
 void GameManager::GameOver() {
   auto& ads = services::AdsManager::Inst();
-  if (ads.IsCanShowInterstitial())
+  if (ads.IsCanShowInterstitial()) {
+    showedInterstitial_ = true;
     ads.ShowInterstitial();
-  else
+  } else {
     engine().scenes().LoadScene(SceneNames::Dance);
+  }
 }
 
-void GameManager::InterAdClosed() { engine().scenes().LoadScene(SceneNames::Dance); }
+// Only the close of the advert this scene showed at its match end leads on; another one closed
+// (the test panel's, or one closed mid-match) leaves the match alone.
+void GameManager::InterAdClosed() {
+  if (!showedInterstitial_) return;
+  showedInterstitial_ = false;
+  engine().scenes().LoadScene(SceneNames::Dance);
+}
 
 void GameManager::Pause() {
   if (!pausePanel) return;
@@ -250,13 +266,17 @@ engine::Sequence GameManager::Freeze(bool freeze) {
   if (request == freezeRequest_) engine().time().SetTimeScale(0.0f);
 }
 
-void GameManager::CharacterSelection() { engine().scenes().LoadScene(SceneNames::PlayerShop); }
+// Not once the match is decided: its result must reach the results scene, not travel to the shop.
+void GameManager::CharacterSelection() {
+  if (decided_) return;
+  engine().scenes().LoadScene(SceneNames::PlayerShop);
+}
 
 void GameManager::AddBonus() {
   ++bonusDiamonds;
   if (scorePointAudio) scorePointAudio->Play();
   if (diamondsLabel && !diamondsLabel->gameObject().activeSelf()) diamondsLabel->gameObject().SetActive(true);
-  const int b = engine().prefs().GetInt(PrefsKeys::BonusMax);
+  const int b = SavedProgress::Get(engine().prefs(), PrefsKeys::BonusMax);
   if (bonusDiamonds < b + 3) {
     StartSequence(UpdateDiamondLabel());
   } else {
@@ -274,10 +294,14 @@ engine::Sequence GameManager::UpdateDiamondLabel() {
 
 engine::Sequence GameManager::BonusDone() {
   auto& prefs = engine().prefs();
-  prefs.SetInt(PrefsKeys::Diamonds, prefs.GetInt(PrefsKeys::Diamonds) + bonusDiamonds);
+  {
+    // The round's pay and the next round's level are one change.
+    engine::PrefsTransaction change(prefs);
+    prefs.SetInt(PrefsKeys::Diamonds, SavedProgress::Get(prefs, PrefsKeys::Diamonds) + bonusDiamonds);
+    const int level = SavedProgress::Get(prefs, PrefsKeys::BonusMax);
+    if (level < maxBonusTargets - 3) prefs.SetInt(PrefsKeys::BonusMax, level + 1);
+  }
   if (bonuspopupLabel) bonuspopupLabel->text = std::string("+").append(std::to_string(bonusDiamonds));
-  const int level = prefs.GetInt(PrefsKeys::BonusMax);
-  if (level < maxBonusTargets - 3) prefs.SetInt(PrefsKeys::BonusMax, level + 1);
   if (bonuspopup) bonuspopup->SetTrigger("Play");
   co_await Wait(1.0);
   if (transition) transition->SetTrigger("transition");

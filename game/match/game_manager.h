@@ -103,6 +103,7 @@ class GameManager final : public engine::Component {
   int32_t playerPoints() const { return playerPoints_; }
   int32_t opponentPoints() const { return opponentPoints_; }
   bool resetting() const { return resetting_; }
+  bool decided() const { return decided_; }
   bool useHapticFeedback() const { return useHapticFeedback_; }
   bool paused() const { return paused_; }
   Ball* ballScript() const;
@@ -132,6 +133,8 @@ class GameManager final : public engine::Component {
   uint64_t freezeRequest_ = 0;  // a later pause press cancels an earlier pending freeze
   uint64_t adClosedToken_ = 0;
   bool subscribed_ = false;
+  bool decided_ = false;            // the match is over; its MatchInfo is (about to be) made
+  bool showedInterstitial_ = false; // the interstitial on screen is the one this match end showed
   MatchLog log_;
 };
 

@@ -2,6 +2,7 @@
 
 #include "engine/scene/engine.h"
 #include "game/progress/prefs_keys.h"
+#include "game/progress/saved_progress.h"
 
 namespace game {
 
@@ -11,7 +12,7 @@ void Cup::Awake() {
     if (c) c->SetActive(false);
   const int n = static_cast<int>(cups.size());
   // A stored count edited below zero still picks a cup.
-  const int i = ((engine().prefs().GetInt(PrefsKeys::Tournament) % n) + n) % n;
+  const int i = ((SavedProgress::Get(engine().prefs(), PrefsKeys::Tournament) % n) + n) % n;
   if (cups[static_cast<size_t>(i)]) cups[static_cast<size_t>(i)]->SetActive(true);
 }
 

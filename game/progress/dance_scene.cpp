@@ -1,11 +1,14 @@
 #include "game/progress/dance_scene.h"
 
 #include <string>
+#include <vector>
 
 #include "engine/render/camera.h"
 #include "engine/scene/engine.h"
+#include "engine/store/prefs_transaction.h"
 #include "game/match/match_info.h"
 #include "game/progress/prefs_keys.h"
+#include "game/progress/saved_progress.h"
 #include "game/progress/tournament_progress.h"
 #include "game/scenes/scene_names.h"
 
@@ -14,11 +17,15 @@ namespace game {
 void DanceScene::Awake() {
   if (tournamentInfo) tournamentInfo->SetActive(false);
   if (bonusButton) bonusButton->SetActive(false);
-  if (auto* info = scene().FindObjectOfType<MatchInfo>()) {
+  // One match result is consumed per visit: the newest record; any other is stale and removed, so
+  // that no result is ever counted twice.
+  const std::vector<MatchInfo*> records = scene().FindObjectsOfType<MatchInfo>(true);
+  if (!records.empty()) {
+    const MatchInfo* info = records.back();
     won_ = info->won;
     if (score) score->text = info->scoreText;
-    scene().Destroy(&info->gameObject());
   }
+  for (MatchInfo* record : records) scene().Destroy(&record->gameObject());
 }
 
 void DanceScene::Start() {
@@ -51,11 +58,13 @@ void DanceScene::StartWon() {
   const int dance = engine().random().Range(1, kDances + 1);
   if (player) player->SetInteger("Type", dance);
 
+  // The bracket drawn for this tournament and the win that needs it are one change.
+  engine::PrefsTransaction change(prefs);
   TournamentProgress progress(prefs);
   const int t = progress.tournament();
   if (progress.matchInTournament() == 0) progress.DrawBracket(engine().random());
   for (int k = 1; k < kBracketSlots && k < static_cast<int>(characters.size()); ++k)
-    if (characters[static_cast<size_t>(k)]) characters[static_cast<size_t>(k)]->Initialize(prefs.GetInt(PrefsKeys::Opponent(k)));
+    if (characters[static_cast<size_t>(k)]) characters[static_cast<size_t>(k)]->Initialize(SavedProgress::Get(prefs, PrefsKeys::Opponent(k)));
 
   if (!tournamentNames.empty()) {
     const int n = static_cast<int>(tournamentNames.size());
@@ -102,7 +111,7 @@ engine::Sequence DanceScene::Continue() {
     if (bonusButton) bonusButton->SetActive(true);
     co_return;
   }
-  StartSequence(AssignTextures(engine().prefs().GetInt(PrefsKeys::TournamentMatchNumber) - 1));
+  StartSequence(AssignTextures(SavedProgress::Get(engine().prefs(), PrefsKeys::TournamentMatchNumber) - 1));
   co_await engine::Wait(5.0 * revealDelay);
   moveIndicator_ = true;
 }
@@ -116,8 +125,8 @@ void DanceScene::Reveal(int picture, int slot) {
 
 engine::Sequence DanceScene::AssignTextures(int tournamentMatch) {
   auto& prefs = engine().prefs();
-  const int middleLayerTop = prefs.GetInt(PrefsKeys::MiddleLayerTopCharacter);
-  const int middleLayerBottom = prefs.GetInt(PrefsKeys::MiddleLayerBottomCharacter);
+  const int middleLayerTop = SavedProgress::Get(prefs, PrefsKeys::MiddleLayerTopCharacter);
+  const int middleLayerBottom = SavedProgress::Get(prefs, PrefsKeys::MiddleLayerBottomCharacter);
   const int targetIndex = tournamentMatch > 0 ? 2 : 1;
   if (targetIndex < static_cast<int>(targets.size()) && targets[static_cast<size_t>(targetIndex)]) {
     indicatorTarget_ = targets[static_cast<size_t>(targetIndex)]->transform().position();
@@ -128,7 +137,7 @@ engine::Sequence DanceScene::AssignTextures(int tournamentMatch) {
   co_await engine::Wait(2.0 * delay);
   Reveal(0, 0);
   co_await engine::Wait(delay);
-  Reveal(1, prefs.GetInt(PrefsKeys::MiddleLayerPlayerOpponent));
+  Reveal(1, SavedProgress::Get(prefs, PrefsKeys::MiddleLayerPlayerOpponent));
   co_await engine::Wait(delay);
   Reveal(2, middleLayerTop);
   co_await engine::Wait(delay);
@@ -137,7 +146,7 @@ engine::Sequence DanceScene::AssignTextures(int tournamentMatch) {
   co_await engine::Wait(revealDelay);
   Reveal(4, 0);
   co_await engine::Wait(revealDelay);
-  const int bottomMostTexture = prefs.GetInt(PrefsKeys::MiddleLayerWinner) != 0 ? middleLayerBottom : middleLayerTop;
+  const int bottomMostTexture = SavedProgress::Get(prefs, PrefsKeys::MiddleLayerWinner) != 0 ? middleLayerBottom : middleLayerTop;
   Reveal(5, bottomMostTexture);
 }
 

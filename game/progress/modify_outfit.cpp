@@ -2,8 +2,10 @@
 
 #include <string>
 
+#include "engine/core/console.h"
 #include "engine/scene/engine.h"
 #include "game/progress/prefs_keys.h"
+#include "game/progress/saved_progress.h"
 
 namespace game {
 
@@ -29,10 +31,14 @@ void SetSlot(engine::MeshRenderer& r, size_t i, const engine::MaterialRef& m, bo
 void ModifyOutfit::Awake() {
   if (dontUpdateOnAwake) return;
   auto& prefs = engine().prefs();
-  if (player)
-    Load("Player_" + std::to_string(prefs.GetInt(PrefsKeys::Player)));
-  else
-    Load("Outfit_" + std::to_string(prefs.GetInt(PrefsKeys::Match)));
+  if (player) {
+    const std::string name = "Player_" + std::to_string(SavedProgress::Get(prefs, PrefsKeys::Player));
+    Load(name);
+    // Every playable character has an outfit; an opponent's number may have none (it then keeps its look).
+    if (!outfit) engine::Console::Error("The player's outfit " + name + " is missing; the model keeps its look");
+  } else {
+    Load("Outfit_" + std::to_string(SavedProgress::Get(prefs, PrefsKeys::Match)));
+  }
   SetOutfit(false);
 }
 

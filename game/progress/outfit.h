@@ -15,6 +15,10 @@ class BuiltinAssets;
 namespace game {
 
 struct Outfit final {
+  // The range of hatType and hairType in an outfit file; an index with nothing behind it shows none.
+  static constexpr int kNoIndex = -1;
+  static constexpr int kMaxIndex = 1000;
+
   int hatType = -1;            // index of the hat shown; an index with no hat means none
   bool glasses = false;        // glasses shown
   bool female = false;         // skirt shown; the hat sits further forward

@@ -2,11 +2,14 @@
 
 #include <cmath>
 
+#include "engine/core/console.h"
 #include "engine/scene/engine.h"
 #include "game/progress/character_roster.h"
 #include "game/progress/modify_outfit.h"
 #include "game/progress/outfit.h"
+#include "engine/store/prefs_transaction.h"
 #include "game/progress/prefs_keys.h"
+#include "game/progress/saved_progress.h"
 #include "game/scenes/scene_names.h"
 
 namespace game {
@@ -28,7 +31,9 @@ void PlayerShop::Start() {
       ++mannequinCount_;
     }
   }
-  current_ = engine().prefs().GetInt(PrefsKeys::Player);
+  if (mannequin && mannequinCount_ == 0)
+    engine::Console::Error("Outfit " + CharacterRoster::OutfitName(0) + " is missing: the shop has no character to show");
+  current_ = SavedProgress::Get(engine().prefs(), PrefsKeys::Player);
   UpdateCamera();
   if (cameraHolder) cameraHolder->transform().SetPosition(camTarget_);
   UpdateDiamondsLabel();
@@ -76,16 +81,20 @@ void PlayerShop::UpdateCamera() {
 }
 
 void PlayerShop::UpdateDiamondsLabel() {
-  if (diamonds) diamonds->text = std::to_string(engine().prefs().GetInt(PrefsKeys::Diamonds));
+  if (diamonds) diamonds->text = std::to_string(SavedProgress::Get(engine().prefs(), PrefsKeys::Diamonds));
 }
 
 void PlayerShop::Unlock() {
   auto& prefs = engine().prefs();
-  const int balance = prefs.GetInt(PrefsKeys::Diamonds);
+  const int balance = SavedProgress::Get(prefs, PrefsKeys::Diamonds);
   if (balance < costs) return;
-  prefs.SetInt(PrefsKeys::Diamonds, balance - costs);
-  prefs.SetInt(PrefsKeys::Unlocked(current_), 1);
-  prefs.SetInt(PrefsKeys::Player, current_);
+  {
+    // Diamonds are never spent without the character they bought.
+    engine::PrefsTransaction purchase(prefs);
+    prefs.SetInt(PrefsKeys::Diamonds, balance - costs);
+    prefs.SetInt(PrefsKeys::Unlocked(current_), 1);
+    prefs.SetInt(PrefsKeys::Player, current_);
+  }
   if (unlockButton) unlockButton->SetActive(false);
   if (selectButton) selectButton->SetActive(true);
   UpdateDiamondsLabel();

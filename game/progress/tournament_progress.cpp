@@ -1,15 +1,18 @@
 #include "game/progress/tournament_progress.h"
 
+#include "engine/store/prefs_transaction.h"
 #include "game/progress/prefs_keys.h"
+#include "game/progress/saved_progress.h"
 
 namespace game {
 
-int TournamentProgress::tournament() const { return prefs_.GetInt(PrefsKeys::Tournament); }
+int TournamentProgress::tournament() const { return SavedProgress::Get(prefs_, PrefsKeys::Tournament); }
 
-int TournamentProgress::matchInTournament() const { return prefs_.GetInt(PrefsKeys::TournamentMatchNumber); }
+int TournamentProgress::matchInTournament() const { return SavedProgress::Get(prefs_, PrefsKeys::TournamentMatchNumber); }
 
 void TournamentProgress::DrawBracket(engine::Random& random) {
-  const int m = prefs_.GetInt(PrefsKeys::Match);
+  engine::PrefsTransaction change(prefs_);
+  const int m = SavedProgress::Get(prefs_, PrefsKeys::Match);
   const int playerOpponent = 2 + random.Range(0, 2);
   prefs_.SetInt(PrefsKeys::MiddleLayerPlayerOpponent, playerOpponent);
   prefs_.SetInt(PrefsKeys::MiddleLayerTopCharacter, 4 + random.Range(0, 2));
@@ -24,13 +27,14 @@ void TournamentProgress::DrawBracket(engine::Random& random) {
 }
 
 int TournamentProgress::FinalOpponentSlot() const {
-  return prefs_.GetInt(PrefsKeys::MiddleLayerWinner) == 0 ? prefs_.GetInt(PrefsKeys::MiddleLayerTopCharacter)
-                                                          : prefs_.GetInt(PrefsKeys::MiddleLayerBottomCharacter);
+  return SavedProgress::Get(prefs_, PrefsKeys::MiddleLayerWinner) == 0 ? SavedProgress::Get(prefs_, PrefsKeys::MiddleLayerTopCharacter)
+                                                          : SavedProgress::Get(prefs_, PrefsKeys::MiddleLayerBottomCharacter);
 }
 
 bool TournamentProgress::RecordWin() {
+  engine::PrefsTransaction change(prefs_);
   const int t = tournament();
-  prefs_.SetInt(PrefsKeys::Match, prefs_.GetInt(PrefsKeys::Match) + 1);
+  prefs_.SetInt(PrefsKeys::Match, SavedProgress::Get(prefs_, PrefsKeys::Match) + 1);
   const int m = matchInTournament() + 1;
   prefs_.SetInt(PrefsKeys::TournamentMatchNumber, m);
   if (m != kMatchesPerTournament) return false;
@@ -40,9 +44,10 @@ bool TournamentProgress::RecordWin() {
 }
 
 void TournamentProgress::RecordLoss() {
+  engine::PrefsTransaction change(prefs_);
   const int m = matchInTournament();
   prefs_.SetInt(PrefsKeys::TournamentMatchNumber, 0);
-  prefs_.SetInt(PrefsKeys::Match, prefs_.GetInt(PrefsKeys::Match) - m);
+  prefs_.SetInt(PrefsKeys::Match, SavedProgress::Get(prefs_, PrefsKeys::Match) - m);
 }
 
 }  // namespace game

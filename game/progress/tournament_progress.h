@@ -1,6 +1,7 @@
 #pragma once
 // The saved tournament progress and how each match result changes it. A tournament is three
 // matches; with the keys changed only here, "Match" = 3 × "Tournament" + "Tournament Match Number".
+// Each operation is one change of the store: a kill leaves all of its keys or none.
 
 #include "engine/core/random.h"
 #include "engine/store/player_prefs.h"

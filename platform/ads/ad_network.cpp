@@ -126,9 +126,8 @@ void AdNetwork::StartLoad(Advert& advert) {
   bool needsView = false;
   {
     std::lock_guard lock(mutex_);
-    if (advert.state_ == AdState::Destroyed || advert.state_ == AdState::Showing) {
-      LogLocked(std::string("load of a ") + (advert.state_ == AdState::Destroyed ? "destroyed " : "shown ") +
-                KindName(advert.kind()) + " ignored");
+    if (advert.state_ == AdState::Showing) {
+      LogLocked(std::string("load of a shown ") + KindName(advert.kind()) + " ignored");
       return;
     }
     ++advert.epoch_;

@@ -22,7 +22,8 @@ class AdNetwork;
 enum class AdKind { Banner, RewardedVideo, Interstitial };
 
 // Created → Loading → Loaded or Failed; Loaded → Showing → Created (a shown advert must be loaded
-// again); any → Destroyed, which is final.
+// again); any → Destroyed. A destroyed advert raises nothing more of what it was doing, but may be
+// asked to load again, as the SDK allows: it then starts over, with the handlers it had.
 enum class AdState { Created, Loading, Loaded, Failed, Showing, Destroyed };
 
 class Advert : public std::enable_shared_from_this<Advert> {
@@ -41,7 +42,7 @@ class Advert : public std::enable_shared_from_this<Advert> {
   uint64_t epoch() const;
 
   // Starts an asynchronous load that ends in a loaded or failed-to-load event. A new load
-  // supersedes one in progress. Ignored (a network log line) while shown or once destroyed.
+  // supersedes one in progress. Ignored (a network log line) while shown.
   void Load();
   // Releases the advert: it leaves the screen, and no event of it is raised once this returns.
   // Destroying twice is harmless.

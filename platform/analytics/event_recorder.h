@@ -2,6 +2,10 @@
 // Where the analytics stand-ins record what they are sent: one JSON object per line, each with the
 // time it was recorded ("time", UTC, ISO 8601 with milliseconds), appended and flushed at once so
 // that a killed process keeps every line written. Safe from any thread.
+//
+// The file does not grow without end: a line that would take it past maxBytes first moves it to
+// "<file>.1" (and "<file>.1" to "<file>.2", …), keeping the last `keepFiles` full files; the oldest
+// goes. Every file holds whole lines.
 
 #include <cstdint>
 #include <filesystem>
@@ -18,8 +22,14 @@ class EventRecorder {
  public:
   static constexpr const char* kFileName = "analytics.jsonl";
 
+  struct Rotation {
+    uint64_t maxBytes = 1 << 20;  // size of one file
+    int keepFiles = 3;            // full files kept besides the one written
+  };
+
   // Records into `file` (its folder is created); an empty path records nothing but still counts.
   // A file that cannot be opened is reported once on the error channel.
+  void Open(const std::filesystem::path& file, Rotation rotation);
   void Open(const std::filesystem::path& file);
   void Close();
 
@@ -39,7 +49,11 @@ class EventRecorder {
  private:
   mutable std::mutex mutex_;
   std::filesystem::path file_;
+  void Rotate();
+
   std::ofstream out_;
+  Rotation rotation_;
+  uint64_t bytes_ = 0;  // size of the file being written
   uint64_t recorded_ = 0;
 };
 

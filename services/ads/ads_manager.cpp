@@ -1,5 +1,7 @@
 #include "services/ads/ads_manager.h"
 
+#include <algorithm>
+
 #include "engine/core/console.h"
 #include "engine/scene/engine.h"
 #include "platform/ads/ad_network.h"
@@ -31,6 +33,18 @@ AdsManager& AdsManager::Inst() {
   Slot& slot = TheSlot();
   if (!slot.instance) slot.instance = std::make_unique<AdsManager>(slot.options);
   return *slot.instance;
+}
+
+void AdsManager::AdvanceAll(double seconds) {
+  if (Slot& slot = TheSlot(); slot.instance) slot.instance->Advance(seconds);
+}
+
+void AdsManager::Advance(double seconds) {
+  if (retryIn_ < 0.0) return;
+  retryIn_ -= seconds;
+  if (retryIn_ > 0.0) return;
+  retryIn_ = -1.0;
+  if (auto advert = retryAdvert_.lock()) advert->Load();
 }
 
 void AdsManager::Install(Options options) {
@@ -131,12 +145,7 @@ void AdsManager::RequestInterstitial() {
 void AdsManager::LoadInterstitial() {
   Console::Log("重新加载插屏广告");
   if (!interstitial_) return;
-  // A destroyed advert can never load again; left as it is, interstitials would end for the
-  // rest of the process.
-  if (interstitial_->destroyed()) {
-    RequestInterstitial();
-    return;
-  }
+  // Also after DestroyInterstitial(): the destroyed advert loads again; no new one is made.
   interstitial_->Load();
 }
 
@@ -239,13 +248,19 @@ void AdsManager::HandleOnRewardedFailed(const RewardedSender& sender, const plat
 }
 
 void AdsManager::InterHandleOnAdLoaded(const InterSender&, const platform::AdEventArgs&) {
+  retryDelay_ = 0.0;
+  retryIn_ = -1.0;
   Console::Log("插屏广告加载成功调用");
 }
 
 void AdsManager::InterHandleOnAdFailedToLoad(const InterSender& sender, const platform::AdFailedEventArgs& args) {
   ++interstitialsFailed_;
   Console::Log("插屏广告加载失败调用:" + args.error.ToString());
-  if (sender) sender->Load();
+  // Not at once: a network throttles a client that asks again without pause, and with no fill a
+  // retry every frame would load without end.
+  retryDelay_ = retryDelay_ <= 0.0 ? kFirstRetrySeconds : std::min(2.0 * retryDelay_, kLongestRetrySeconds);
+  retryIn_ = retryDelay_;
+  retryAdvert_ = sender;
 }
 
 void AdsManager::InterHandleOnAdClosed(const InterSender&, const platform::AdEventArgs&) {

@@ -42,6 +42,9 @@ class AdsManager {
   };
 
   static AdsManager& Inst();
+  // Once per frame on the main thread, with the frame's time: a retry that has come due runs.
+  // Does nothing before the manager exists.
+  static void AdvanceAll(double seconds);
   // Drops the current manager (its adverts are destroyed); the next Inst() makes a fresh one with
   // `options`.
   static void Install(Options options);
@@ -60,8 +63,13 @@ class AdsManager {
   void RequestBanner();
   void RequestRewarded();
   void RequestInterstitial();
-  // Loads the current interstitial again; a destroyed one is replaced by a new request.
+  // Loads the current interstitial again (also a destroyed one).
   void LoadInterstitial();
+  // A failed interstitial load is retried after a wait that doubles with each failure in a row,
+  // from the first to the longest; a load that succeeds starts again from the first.
+  static constexpr double kFirstRetrySeconds = 1.0;
+  static constexpr double kLongestRetrySeconds = 60.0;
+  void Advance(double seconds);
   bool IsCanShowInterstitial() const;
   void ShowInterstitial();
   bool IsCanShowRewardView() const;
@@ -79,6 +87,8 @@ class AdsManager {
   // Interstitials put on screen, and interstitial loads that failed, since creation.
   uint64_t interstitialsShown() const { return interstitialsShown_; }
   uint64_t interstitialsFailed() const { return interstitialsFailed_; }
+  // The wait before the pending retry, or 0 when none is pending.
+  double retryDelay() const { return retryIn_ >= 0.0 ? retryDelay_ : 0.0; }
 
   Notification<RewardedSender, platform::AdEventArgs> OnHandleRewardedAdLoaded;
   Notification<RewardedSender, platform::AdFailedEventArgs> OnHandleRewardedAdFailedToLoad;
@@ -135,6 +145,9 @@ class AdsManager {
   std::shared_ptr<platform::InterstitialAd> interstitial_;
   uint64_t interstitialsShown_ = 0;
   uint64_t interstitialsFailed_ = 0;
+  std::weak_ptr<platform::InterstitialAd> retryAdvert_;
+  double retryDelay_ = 0.0;  // the last wait; 0 after a load that succeeded
+  double retryIn_ = -1.0;    // time left before the retry; below 0: none pending
 };
 
 }  // namespace services

@@ -42,7 +42,7 @@ bool ReadNumber(const nlohmann::json& section, const char* key, double low, doub
   if (it == section.end()) return true;
   if (!it->is_number() || !std::isfinite(it->get<double>()) || it->get<double>() < low ||
       it->get<double>() > high) {
-    error = std::string("adNetwork.") + key + " " + it->dump() + " must be a number from " + nlohmann::json(low).dump() +
+    error = std::string("adNetwork.") + key + " " + platform::SettingsFile::Excerpt(*it) + " must be a number from " + nlohmann::json(low).dump() +
             " to " + nlohmann::json(high).dump();
     return false;
   }
@@ -128,14 +128,14 @@ std::optional<AdsSettings> AdsSettings::Read(const platform::SettingsFile& file,
       return fail();
     if (auto it = net->find("seed"); it != net->end()) {
       if (!it->is_number_unsigned()) {
-        fault = "adNetwork.seed " + it->dump() + " must be a whole number of 0 or more";
+        fault = "adNetwork.seed " + platform::SettingsFile::Excerpt(*it) + " must be a whole number of 0 or more";
         return fail();
       }
       c.seed = it->get<uint64_t>();
     }
     if (auto it = net->find("log"); it != net->end()) {
       if (!it->is_boolean()) {
-        fault = "adNetwork.log " + it->dump() + " must be true or false";
+        fault = "adNetwork.log " + platform::SettingsFile::Excerpt(*it) + " must be true or false";
         return fail();
       }
       c.log = it->get<bool>();

@@ -35,7 +35,8 @@ bool AdsSetup::Configure(const Options& options, std::string& error) {
   platform::AdNetwork::Shared().Reset(ads->network);
   platform::MainThreadQueue::ResetMain();
   platform::EventRecorder::Shared().Open(
-      options.dataDir.empty() ? std::filesystem::path() : options.dataDir / platform::EventRecorder::kFileName);
+      options.dataDir.empty() ? std::filesystem::path() : options.dataDir / platform::EventRecorder::kFileName,
+      {analytics->recordMaxBytes, analytics->recordFilesKept});
   platform::AnalyticsSdk::Shared().Reset();
   platform::AttributionSdk::Shared().Reset();
 
@@ -54,6 +55,7 @@ bool AdsSetup::Configure(const Options& options, std::string& error) {
 void AdsSetup::Pump(double frameSeconds) {
   platform::AdNetwork::Shared().AdvanceTime(frameSeconds);
   platform::MainThreadQueue::Main().Drain();
+  AdsManager::AdvanceAll(frameSeconds);
 }
 
 void AdsSetup::Shutdown() {

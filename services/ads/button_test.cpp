@@ -47,7 +47,10 @@ void ButtonTest::Awake() {
     auto* rect = go->AddComponent<engine::UiRect>(engine::Vec2{0.0f, 1.0f}, engine::Vec2{0.0f, -top},
                                                   engine::Vec2{kButtonWidth, kButtonHeight}, engine::Vec2{0.0f, 1.0f});
     rect->layer = kLayer;
-    go->AddComponent<engine::Button>(entry.label, entry.action);
+    rect->screenPixels = true;
+    auto* button = go->AddComponent<engine::Button>(entry.label, entry.action);
+    button->labelPixels = kFontSize;
+    button->face = false;
     top += kSpacing;
   }
 }

@@ -21,6 +21,8 @@ class ButtonTest final : public engine::Component {
   static constexpr float kButtonHeight = 100.0f;
   static constexpr float kFirstTop = 300.0f;
   static constexpr float kSpacing = 100.0f;
+  // A plain text style: the label alone, at this size.
+  static constexpr float kFontSize = 30.0f;
   static constexpr int kLayer = 1000;
 
   // A panel object ("ButtonTest") in the scene, with its buttons.

@@ -81,6 +81,9 @@ void AnalyticsManager::StartSdk() {
   isInitSDK_ = true;
   sdk_.Start(settings_.analyticsAppKey, "Android");
   sdk_.SetLogEnabled(true);
+  std::vector<std::pair<std::string, std::string>> held;
+  held.swap(held_);
+  for (const auto& [eventId, label] : held) Send(eventId, label);
 }
 
 engine::PlayerPrefs* AnalyticsManager::Prefs() const {
@@ -140,6 +143,11 @@ void AnalyticsManager::InterInitSend() {
 void AnalyticsManager::SendAnalyticsEvent(std::string_view eventId, std::string_view label) { Send(eventId, label); }
 
 void AnalyticsManager::Send(std::string_view eventId, std::string_view label) {
+  // The SDK drops what it is sent before it starts: such events wait for StartSdk(), in order.
+  if (!isInitSDK_) {
+    held_.emplace_back(eventId, label);
+    return;
+  }
   sdk_.SendEvent(eventId, label);
   ++eventsSent_;
   engine::Console::Log("统计事件 " + std::string(eventId) + " : " + std::string(label));

@@ -9,6 +9,8 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <vector>
+#include <utility>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -84,6 +86,7 @@ class AnalyticsManager {
   bool interSend_ = false;
   bool isInitSDK_ = false;
   uint64_t eventsSent_ = 0;
+  std::vector<std::pair<std::string, std::string>> held_;  // sent before the SDK started
 };
 
 }  // namespace services

@@ -25,6 +25,25 @@ bool ReadString(const nlohmann::json& section, const std::string& sectionName, c
   return true;
 }
 
+constexpr uint64_t kMinRecordBytes = 4096;
+constexpr uint64_t kMaxRecordBytes = uint64_t{1} << 30;
+constexpr int kMaxRecordFiles = 100;
+
+// Reads `analytics.key` as a whole number from low to high into `out` when present.
+template <class T>
+bool ReadWhole(const nlohmann::json& section, const char* key, T low, T high, T& out, std::string& error) {
+  auto it = section.find(key);
+  if (it == section.end()) return true;
+  const bool whole = it->is_number_unsigned() || (it->is_number_integer() && it->get<int64_t>() >= 0);
+  if (!whole || it->get<uint64_t>() < static_cast<uint64_t>(low) || it->get<uint64_t>() > static_cast<uint64_t>(high)) {
+    error = std::string("analytics.") + key + " " + platform::SettingsFile::Excerpt(*it) +
+            " must be a whole number from " + std::to_string(low) + " to " + std::to_string(high);
+    return false;
+  }
+  out = static_cast<T>(it->get<uint64_t>());
+  return true;
+}
+
 }  // namespace
 
 AnalyticsSettings AnalyticsSettings::Defaults() {
@@ -74,8 +93,11 @@ std::optional<AnalyticsSettings> AnalyticsSettings::Read(const platform::Setting
   std::string fault;
   const std::string where = (file.file().empty() ? std::string("settings") : file.file().string()) + ": ";
   if (const nlohmann::json* analytics = file.Section("analytics")) {
-    if (!platform::SettingsFile::OnlyKnownKeys(*analytics, "analytics", {"applicationKey"}, fault) ||
-        !ReadString(*analytics, "analytics", "applicationKey", settings.analyticsAppKey, fault)) {
+    if (!platform::SettingsFile::OnlyKnownKeys(*analytics, "analytics",
+                                               {"applicationKey", "recordMaxBytes", "recordFilesKept"}, fault) ||
+        !ReadString(*analytics, "analytics", "applicationKey", settings.analyticsAppKey, fault) ||
+        !ReadWhole(*analytics, "recordMaxBytes", kMinRecordBytes, kMaxRecordBytes, settings.recordMaxBytes, fault) ||
+        !ReadWhole(*analytics, "recordFilesKept", 0, kMaxRecordFiles, settings.recordFilesKept, fault)) {
       error = where + fault;
       return std::nullopt;
     }

@@ -1,8 +1,10 @@
 #pragma once
 // The analytics and attribution accounts: the analytics application key, the attribution
-// developer key and the package identifier that attribution reports. Read from the "analytics"
-// and "attribution" sections of the settings file; absent values keep the built-in defaults.
+// developer key and the package identifier that attribution reports, and how large the local
+// record of what was sent may grow. Read from the "analytics" and "attribution" sections of the
+// settings file; absent values keep the built-in defaults.
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -17,6 +19,8 @@ struct AnalyticsSettings {
   std::string analyticsAppKey;    // 24 lowercase hexadecimal digits
   std::string attributionDevKey;  // 22 letters and digits
   std::string packageId;          // reverse-domain form, e.g. "com.zeph.tennis"
+  uint64_t recordMaxBytes = 1 << 20;  // size at which the local analytics record file is rotated
+  int recordFilesKept = 3;            // rotated record files kept
 
   static AnalyticsSettings Defaults();
   // The defaults overridden by the file's values; none, with `error` naming the bad setting,

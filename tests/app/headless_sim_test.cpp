@@ -3,11 +3,15 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <filesystem>
 #include <fstream>
 #include <regex>
 #include <sstream>
 
 #include "app/headless_runner.h"
+#include "engine/core/console.h"
+#include "engine/store/player_prefs.h"
+#include "tests/support/child_process.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -69,6 +73,68 @@ TEST(HeadlessSim, BadSettingsStopTheRunWithAClearError) {
   o.dataDir = dir.str();
   std::ostringstream out;
   EXPECT_NE(app::RunHeadless(o, out), 0);
+}
+
+// Captures the error channel for the scope.
+class ErrorLines {
+ public:
+  ErrorLines() {
+    previous_ = engine::Console::SetSink([this](engine::LogChannel channel, std::string_view line) {
+      if (channel == engine::LogChannel::Error) text_ += std::string(line) + "\n";
+    });
+  }
+  ~ErrorLines() { engine::Console::SetSink(std::move(previous_)); }
+  const std::string& text() const { return text_; }
+
+ private:
+  engine::Console::Sink previous_;
+  std::string text_;
+};
+
+TEST(HeadlessSim, ADataFolderThatCannotBeOneIsAClearError) {
+  testsupport::TempDir dir;
+  std::ofstream(dir.path() / "a file") << "x";
+  for (const std::string& folder : {(dir.path() / "a file").string(), std::string("/dev/null"),
+                                   (dir.path() / std::string(300, 'n')).string()}) {
+    SCOPED_TRACE(folder);
+    app::SimOptions o;
+    o.matches = 1;
+    o.dataDir = folder;
+    std::ostringstream out;
+    ErrorLines errors;
+    EXPECT_EQ(app::RunHeadless(o, out), 1);
+    EXPECT_NE(errors.text().find("data folder " + folder + ": "), std::string::npos) << errors.text();
+    EXPECT_EQ(out.str().find("Played"), std::string::npos) << "nothing is reported as played";
+  }
+}
+
+// A disk that fills up: before the store opens, or during the run. Either way the run says so and
+// exits non-zero, and the progress stored before is still there, never moved aside.
+TEST(HeadlessSim, AFullDiskIsReportedAndTheStoreIsKept) {
+  struct Case {
+    const char* name;
+    rlim_t limit;
+    const char* says;
+  };
+  // The store's shared index needs 32 KiB before anything opens; each commit adds 4 KiB to its log.
+  for (const Case& c : {Case{"full before the store opens", 16 * 1024, "progress cannot be kept"},
+                        Case{"full during the run", 48 * 1024, "was not all kept"}}) {
+    SCOPED_TRACE(c.name);
+    testsupport::TempDir dir;
+    {
+      engine::PlayerPrefs prefs(dir.path() / "prefs.sqlite");
+      prefs.SetInt("Tournament", 4);
+      prefs.SetInt("Match", 12);
+    }
+    const auto run = testsupport::RunChild({ZEPH_SIM_CHILD, dir.str(), "12", "2"}, c.limit);
+    EXPECT_TRUE(run.exited && run.code == 1) << run.output;
+    EXPECT_NE(run.output.find(c.says), std::string::npos) << run.output;
+    EXPECT_FALSE(std::filesystem::exists(dir.path() / "prefs.sqlite.corrupt-1"));
+    engine::PlayerPrefs prefs(dir.path() / "prefs.sqlite");
+    EXPECT_TRUE(prefs.error().empty()) << prefs.error();
+    EXPECT_GE(prefs.GetInt("Tournament"), 4);
+    EXPECT_EQ(prefs.GetInt("Match"), 3 * prefs.GetInt("Tournament") + prefs.GetInt("Tournament Match Number"));
+  }
 }
 
 }  // namespace

@@ -8,6 +8,10 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <future>
+#include <memory>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -23,6 +27,7 @@
 #include "game/progress/prefs_keys.h"
 #include "game/progress/tournament_progress.h"
 #include "game/scenes/scene_names.h"
+#include "tests/support/child_process.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -37,7 +42,8 @@ struct Played {
 
 int RoundOf(const std::string& name) { return name == "quarter-final" ? 0 : name == "semi-final" ? 1 : 2; }
 
-std::vector<Played> Simulate(const std::string& dataDir, uint64_t matches, uint64_t seed) {
+std::vector<Played> Simulate(const std::string& dataDir, uint64_t matches, uint64_t seed,
+                             std::vector<int>* shots = nullptr) {
   app::SimOptions o;
   o.dataDir = dataDir;
   o.matches = matches;
@@ -46,10 +52,12 @@ std::vector<Played> Simulate(const std::string& dataDir, uint64_t matches, uint6
   std::ostringstream out;
   EXPECT_EQ(app::RunHeadless(o, out), 0);
   std::vector<Played> played;
-  const std::regex line(R"(Match \d+ · Tournament #(\d+) · ([a-z-]+): (won|lost) )");
+  const std::regex line(R"(Match \d+ · Tournament #(\d+) · ([a-z-]+): (won|lost) [0-9 -]+ · shots (\d+))");
   std::string text = out.str();
-  for (std::sregex_iterator it(text.begin(), text.end(), line), end; it != end; ++it)
+  for (std::sregex_iterator it(text.begin(), text.end(), line), end; it != end; ++it) {
     played.push_back({std::stoi((*it)[1]), RoundOf((*it)[2]), (*it)[3] == "won"});
+    if (shots) shots->push_back(std::stoi((*it)[4]));
+  }
   EXPECT_EQ(played.size(), matches) << text;
   return played;
 }
@@ -97,6 +105,20 @@ TEST(SimProgress, TwoRunsOfSixContinueWhereOneRunOfTwelveWould) {
   ExpectSame(Replay(all), Stored(whole));
   // The first six matches of both are the same run.
   for (size_t i = 0; i < 6; ++i) EXPECT_EQ(halves[i].won, all[i].won) << i;
+}
+
+// An interstitial open longer than the match needs to hand out the next serve: every match is
+// played, counted once and announced where the stored progress stood.
+TEST(SimProgress, LongAdvertsNeitherInventNorLoseResults) {
+  for (int showSeconds : {4, 15}) {
+    SCOPED_TRACE(std::to_string(showSeconds) + " s adverts");
+    testsupport::TempDir dir;
+    std::ofstream(dir.path() / "settings.json") << R"({"adNetwork":{"showSeconds":)" << showSeconds << "}}";
+    std::vector<int> shots;
+    const std::vector<Played> played = Simulate(dir.str(), 12, 2, &shots);
+    for (size_t i = 0; i < shots.size(); ++i) EXPECT_GT(shots[i], 0) << "match " << i + 1 << " was never played";
+    ExpectSame(Replay(played), Stored(dir));
+  }
 }
 
 // A child process plays until two results scenes have stored their progress, reports the stored
@@ -163,6 +185,76 @@ TEST(SimProgress, AKilledRunKeepsEveryKeyItWrote) {
   EXPECT_EQ(prefs.GetInt(PrefsKeys::Diamonds), diamonds);
   EXPECT_EQ(prefs.GetInt(PrefsKeys::Opponent(1)), opponent1);
   EXPECT_EQ(prefs.HasKey(PrefsKeys::MiddleLayerWinner), hasBracket == 1);
+}
+
+// What the store holds after a kill, as far as the progress invariants go.
+struct Snapshot {
+  int match, tournamentMatch, tournament, diamonds, unlocked, player;
+};
+
+Snapshot Read(const std::filesystem::path& dir) {
+  engine::PlayerPrefs prefs(dir / "prefs.sqlite");
+  Snapshot s{prefs.GetInt(PrefsKeys::Match), prefs.GetInt(PrefsKeys::TournamentMatchNumber),
+             prefs.GetInt(PrefsKeys::Tournament), prefs.GetInt(PrefsKeys::Diamonds), 0,
+             prefs.GetInt(PrefsKeys::Player)};
+  for (int n = 0; n < 64; ++n) s.unlocked += prefs.GetInt(PrefsKeys::Unlocked(n)) == 1;
+  return s;
+}
+
+// Plays a 20-match run in a child process that is killed right after its n-th write to the store's
+// files; true when the run ended before that write.
+bool RunKilledAfter(long n, const std::filesystem::path& dir) {
+  const auto run = testsupport::RunChild({ZEPH_SIM_CHILD, dir.string(), "20", "5", std::to_string(n)});
+  if (!run.exited) {
+    EXPECT_EQ(run.code, SIGKILL) << "after write " << n;
+    return false;
+  }
+  EXPECT_EQ(run.code, 0) << "after write " << n << ": " << run.output;
+  return true;
+}
+
+// A kill at any moment of a run leaves a store whose progress keys agree with each other: no
+// result half recorded, no diamonds spent without the character they bought.
+TEST(SimProgress, AKillAfterAnyWriteLeavesConsistentProgress) {
+  Snapshot before{0, 0, 0, 0, 0, 0};
+  bool sawPurchase = false, sawTournament = false;
+  // Two children at a time (the runs are independent), checked in the order of their kill points.
+  constexpr long kAtOnce = 2;
+  bool finished = false;
+  long n = 0;
+  while (!finished && !testing::Test::HasFailure()) {
+    std::vector<std::unique_ptr<testsupport::TempDir>> dirs;
+    std::vector<std::future<bool>> runs;
+    for (long k = 0; k < kAtOnce; ++k) {
+      dirs.push_back(std::make_unique<testsupport::TempDir>());
+      runs.push_back(std::async(std::launch::async, RunKilledAfter, n + 1 + k, dirs.back()->path()));
+    }
+    for (long k = 0; k < kAtOnce && !finished; ++k) {
+      ++n;
+      finished = runs[static_cast<size_t>(k)].get();
+      const Snapshot s = Read(dirs[static_cast<size_t>(k)]->path());
+      SCOPED_TRACE("killed after write " + std::to_string(n));
+      EXPECT_EQ(s.match, 3 * s.tournament + s.tournamentMatch);
+      EXPECT_GE(s.tournamentMatch, 0);
+      EXPECT_LE(s.tournamentMatch, 2);
+      EXPECT_GE(s.diamonds, 0);
+      // One more write shows a purchase whole or not at all.
+      EXPECT_EQ(s.diamonds < before.diamonds, s.unlocked > before.unlocked)
+          << "diamonds " << before.diamonds << " -> " << s.diamonds << ", unlocked " << before.unlocked << " -> "
+          << s.unlocked;
+      if (s.unlocked > before.unlocked) {
+        EXPECT_GE(s.player, 4) << "the bought character is the one played";
+      }
+      sawPurchase |= s.unlocked > 0;
+      sawTournament |= s.tournament > 0;
+      before = s;
+    }
+    for (auto& run : runs)
+      if (run.valid()) run.get();
+  }
+  std::printf("%ld kill points\n", n);
+  EXPECT_TRUE(sawPurchase) << "the run should include a purchase";
+  EXPECT_TRUE(sawTournament) << "the run should include a tournament win";
 }
 
 }  // namespace

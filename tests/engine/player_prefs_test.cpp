@@ -1,4 +1,6 @@
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -9,6 +11,8 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <random>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -16,6 +20,7 @@
 
 #include "engine/core/console.h"
 #include "engine/store/player_prefs.h"
+#include "engine/store/prefs_transaction.h"
 #include "tests/support/temp_dir.h"
 
 namespace engine {
@@ -125,6 +130,57 @@ TEST_F(PlayerPrefsTest, AWriteJustBeforeTheProcessIsKilledIsKept) {
   EXPECT_EQ(prefs.GetString("Outfit"), "Player_3");
 }
 
+// A child writes two keys of one change and is killed between them: the file holds neither; the
+// writes of an earlier change are all there.
+TEST_F(PlayerPrefsTest, AChangeKilledHalfwayLeavesNoneOfItsWrites) {
+  int ready[2];
+  ASSERT_EQ(pipe(ready), 0);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    close(ready[0]);
+    auto* prefs = new PlayerPrefs(file());
+    {
+      PrefsTransaction change(*prefs);
+      prefs->SetInt("Diamonds", 30);
+      {
+        PrefsTransaction inner(*prefs);  // nested: commits with the outer one
+        prefs->SetInt("Unlocked4", 1);
+      }
+    }
+    new PrefsTransaction(*prefs);  // never ends
+    prefs->SetInt("Diamonds", 0);
+    const char ok = prefs->GetInt("Diamonds") == 0 ? 'y' : 'n';  // read back at once, in memory
+    if (write(ready[1], &ok, 1) != 1) _exit(2);
+    for (;;) pause();
+  }
+  close(ready[1]);
+  char ok = 0;
+  ASSERT_EQ(read(ready[0], &ok, 1), 1);
+  close(ready[0]);
+  kill(child, SIGKILL);
+  waitpid(child, nullptr, 0);
+  ASSERT_EQ(ok, 'y');
+  PlayerPrefs prefs(file());
+  EXPECT_EQ(prefs.GetInt("Diamonds"), 30);
+  EXPECT_EQ(prefs.GetInt("Unlocked4"), 1);
+}
+
+TEST_F(PlayerPrefsTest, AChangeLeftByAnExceptionIsNotKept) {
+  {
+    PlayerPrefs prefs(file());
+    prefs.SetInt("Diamonds", 30);
+    try {
+      PrefsTransaction change(prefs);
+      prefs.SetInt("Diamonds", 0);
+      throw std::runtime_error("purchase interrupted");
+    } catch (const std::runtime_error&) {
+    }
+    EXPECT_TRUE(prefs.error().empty());
+  }
+  EXPECT_EQ(PlayerPrefs(file()).GetInt("Diamonds"), 30);
+}
+
 // A store whose pages are damaged past the header: it opens, but its rows cannot be read.
 void DamageRows(const fs::path& p) {
   {
@@ -183,6 +239,121 @@ TEST_F(PlayerPrefsTest, AnUnreadableStoreIsMovedAsideWithAnErrorAndTheStoreStart
     PlayerPrefs reopened(store);
     EXPECT_EQ(reopened.GetInt("Coins"), 5) << "the fresh store works";
   }
+}
+
+// A child process that holds the store open until it is killed; returns once it holds it.
+pid_t HoldOpen(const fs::path& store) {
+  int ready[2];
+  if (pipe(ready) != 0) return -1;
+  const pid_t holder = fork();
+  if (holder == 0) {
+    close(ready[0]);
+    auto* held = new PlayerPrefs(store);
+    const char ok = held->persistent() ? 'y' : 'n';
+    if (write(ready[1], &ok, 1) != 1) _exit(2);
+    for (;;) pause();
+  }
+  close(ready[1]);
+  char ok = 0;
+  const bool held = read(ready[0], &ok, 1) == 1 && ok == 'y';
+  close(ready[0]);
+  return held ? holder : -1;
+}
+
+// A valid store that cannot be opened for a reason other than damage stays where it is, whole,
+// and the error names the file and the cause.
+TEST_F(PlayerPrefsTest, AValidStoreThatCannotBeOpenedIsLeftUntouched) {
+  struct Case {
+    const char* name;
+    std::function<pid_t(const fs::path& store)> block;  // returns a process to kill afterwards, or 0
+    const char* cause;
+  };
+  const std::vector<Case> cases = {
+      // Root ignores permissions, so the store's log is made a folder instead.
+      {"its log cannot be created",
+       [](const fs::path& p) {
+         fs::create_directory(fs::path(p) += "-wal");
+         return pid_t{0};
+       },
+       "unable to open"},
+      {"another process has the folder", HoldOpen, "in use by another process"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    testsupport::TempDir where;
+    const fs::path store = where.path() / "prefs.sqlite";
+    {
+      PlayerPrefs prefs(store);
+      prefs.SetInt("Tournament", 4);
+    }
+    const std::string original = ReadAll(store);
+    const pid_t holder = c.block(store);
+    ASSERT_GE(holder, 0);
+    std::vector<std::string> errors;
+    auto previous = Console::SetSink([&](LogChannel channel, std::string_view line) {
+      if (channel == LogChannel::Error) errors.emplace_back(line);
+    });
+    {
+      PlayerPrefs prefs(store);
+      Console::SetSink(std::move(previous));
+      EXPECT_FALSE(prefs.persistent());
+      EXPECT_FALSE(prefs.error().empty());
+      prefs.SetInt("Tournament", 0);
+      EXPECT_EQ(prefs.GetInt("Tournament"), 0) << "the game goes on in memory";
+    }
+    if (holder > 0) {
+      kill(holder, SIGKILL);
+      waitpid(holder, nullptr, 0);
+    }
+    EXPECT_FALSE(fs::exists(where.path() / "prefs.sqlite.corrupt-1")) << "a valid store is never set aside";
+    EXPECT_EQ(ReadAll(store), original);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors[0].find(store.string()), std::string::npos) << errors[0];
+    EXPECT_NE(errors[0].find(c.cause), std::string::npos) << errors[0];
+    if (fs::is_directory(fs::path(store) += "-wal")) fs::remove(fs::path(store) += "-wal");
+    EXPECT_EQ(PlayerPrefs(store).GetInt("Tournament"), 4) << "nothing was lost";
+  }
+}
+
+// Damage that still opens (a truncated file, overwritten bytes) is found at open: the store either
+// loads every key it held or moves the file aside; it never starts with part of the keys.
+TEST_F(PlayerPrefsTest, DamageThatStillOpensIsFoundAtOpen) {
+  constexpr int kKeys = 300;
+  const fs::path pristine = dir.path() / "pristine.sqlite";
+  {
+    PlayerPrefs prefs(pristine);
+    PrefsTransaction change(prefs);
+    for (int i = 0; i < kKeys; ++i) prefs.SetInt("key" + std::to_string(i), i);
+  }
+  const std::string bytes = ReadAll(pristine);
+  ASSERT_GT(bytes.size(), 8192u);
+  auto previous = Console::SetSink([](LogChannel, std::string_view) {});
+  std::mt19937 random(7);
+  int partial = 0, setAside = 0;
+  for (int trial = 0; trial < 300; ++trial) {
+    std::string damaged = bytes;
+    if (trial % 2 == 0) {
+      damaged.resize(std::uniform_int_distribution<size_t>(100, bytes.size() - 1)(random));
+    } else {
+      const size_t at = std::uniform_int_distribution<size_t>(100, bytes.size() - 64)(random);
+      for (size_t i = at; i < at + 32; ++i) damaged[i] = static_cast<char>(random());
+    }
+    testsupport::TempDir where;
+    const fs::path store = where.path() / "prefs.sqlite";
+    WriteAll(store, damaged);
+    PlayerPrefs prefs(store);
+    int present = 0;
+    for (int i = 0; i < kKeys; ++i) present += prefs.HasKey("key" + std::to_string(i));
+    if (fs::exists(where.path() / "prefs.sqlite.corrupt-1")) {
+      ++setAside;
+      EXPECT_EQ(present, 0);
+    } else if (present != kKeys) {
+      ++partial;
+    }
+  }
+  Console::SetSink(std::move(previous));
+  EXPECT_EQ(partial, 0) << "of 300 damaged stores, " << partial << " opened with keys missing";
+  EXPECT_GT(setAside, 100);
 }
 
 TEST_F(PlayerPrefsTest, ASecondSpoiledStoreDoesNotReplaceTheFirstOneMovedAside) {

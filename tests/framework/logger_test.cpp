@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <climits>
 #include <cstdint>
 #include <functional>
@@ -48,8 +49,6 @@ TEST_F(LoggerTest, WritesOnePrefixedLineOnTheLevelsChannel) {
       {"none error writes nothing", GameMakeEnv::Dev, [] { Log::Error(nullptr); }, std::nullopt},
       {"null const char* is none", GameMakeEnv::Dev, [&] { Log::Info(none); }, std::nullopt},
       {"nullopt is none", GameMakeEnv::Dev, [] { Log::Warning(std::nullopt); }, std::nullopt},
-      {"exception: type and message", GameMakeEnv::Dev, [] { Log::Error(std::runtime_error("boom")); },
-       Line{LogChannel::Error, "[Error] ==> std::runtime_error: boom"}},
       {"LoggerQ.Warr is the warning level", GameMakeEnv::Dev, [] { LoggerQ::Warr("x"); },
        Line{LogChannel::Normal, "[Warning] ==> x"}},
       {"emergency in Dev", GameMakeEnv::Dev, [] { LoggerQ::LogMessage(LogLevels::Emergency, "e"); },
@@ -89,6 +88,16 @@ TEST_F(LoggerTest, ExceptionTextNamesNestedExceptions) {
   EXPECT_EQ(console.lines()[0].channel, LogChannel::Error);
   EXPECT_EQ(text.rfind("[Error] ==> ", 0), 0u) << text;
   EXPECT_NE(text.find("load failed ---> std::out_of_range: index 7"), std::string::npos) << text;
+}
+
+TEST_F(LoggerTest, AnExceptionIsLoggedWithTheStackOfTheCall) {
+  Log::Error(std::runtime_error("boom"));
+  ASSERT_EQ(console.lines().size(), 1u);
+  const std::string& text = console.lines()[0].text;
+  EXPECT_EQ(console.lines()[0].channel, LogChannel::Error);
+  EXPECT_EQ(text.rfind("[Error] ==> std::runtime_error: boom\n   at ", 0), 0u) << text;
+  EXPECT_NE(text.find("framework_tests"), std::string::npos) << "frames name their module: " << text;
+  EXPECT_GE(std::count(text.begin(), text.end(), '\n'), 3) << text;
 }
 
 TEST_F(LoggerTest, NoMessageCodeIsLogged) {

@@ -12,9 +12,12 @@
 #include "game/actors/player.h"
 #include "game/match/ball.h"
 #include "game/match/game_manager.h"
+#include "game/match/match_info.h"
 #include "game/progress/prefs_keys.h"
+#include "game/progress/saved_progress.h"
 #include "game/scenes/game_scenes.h"
 #include "game/scenes/scene_names.h"
+#include "services/ads/ads_manager.h"
 
 namespace {
 
@@ -131,6 +134,74 @@ TEST_F(MatchScene, ThreePointsEndTheMatchWithItsResult) {
   gm->CourtTriggered(true);
   Until([&] { return eng->scene().name() == game::SceneNames::Dance; });
   ASSERT_EQ(eng->scene().name(), game::SceneNames::Dance);
+}
+
+// Once decided, a match scores nothing more, hands out no serve and leaves exactly one result,
+// however long it stays loaded (an advert on screen).
+TEST_F(MatchScene, ADecidedMatchCountsNothingMoreAndLeavesOneResult) {
+  NewBall();
+  for (int i = 0; i < 3; ++i) gm->FireBall();
+  Until([&] { return gm->decided(); });
+  ASSERT_TRUE(gm->decided());
+  gm->FireBall();
+  gm->Out();
+  gm->CharacterSelection();  // the result goes to the results scene, not to the shop
+  EXPECT_EQ(gm->playerPoints(), 3);
+  EXPECT_EQ(gm->opponentPoints(), 0);
+  // Without an advert the results scene loads; the record it finds is the only one.
+  Until([&] { return eng->scene().name() == game::SceneNames::Dance; });
+  ASSERT_EQ(eng->scene().name(), game::SceneNames::Dance);
+  Frames(1);
+  EXPECT_TRUE(eng->scene().FindObjectsOfType<game::MatchInfo>(true).empty()) << "the record was consumed";
+}
+
+// The close of an interstitial this match did not show (the test panel's) leaves the match alone.
+TEST_F(MatchScene, AnInterstitialClosedMidMatchLeavesTheMatchAlone) {
+  NewBall();
+  gm->FireBall();
+  services::AdsManager::Inst().OnInterHandleOnAdClosed.Invoke();
+  Frames(2);
+  EXPECT_EQ(eng->scene().name(), game::SceneNames::Game);
+  EXPECT_EQ(eng->scene().FindObjectOfType<GameManager>(), gm);
+}
+
+// Stale results left behind by matches that ended badly are removed with the one consumed.
+TEST_F(MatchScene, TheResultsSceneConsumesOneRecordAndRemovesTheRest) {
+  for (bool won : {false, true}) {
+    engine::GameObject* holder = eng->scene().CreateObject("MatchInfo");
+    holder->SetSurvivesSceneLoad(true);
+    auto* info = holder->AddComponent<game::MatchInfo>();
+    info->won = won;
+    info->scoreText = won ? "3 - 1" : "0 - 3";
+  }
+  eng->scenes().LoadScene(game::SceneNames::Dance);
+  Frames(2);
+  ASSERT_EQ(eng->scene().name(), game::SceneNames::Dance);
+  EXPECT_TRUE(eng->scene().FindObjectsOfType<game::MatchInfo>(true).empty());
+  EXPECT_EQ(eng->prefs().GetInt(game::PrefsKeys::Match), 1) << "one win counted, the newest record";
+}
+
+// A stored tournament count at the integer limit (never reached in play) shows as the largest
+// count the game uses, never as an overflowed number.
+TEST_F(MatchScene, ATournamentCountAtTheIntegerLimitShowsWithinRange) {
+  Fresh();
+  eng->prefs().SetInt(game::PrefsKeys::Tournament, 2147483647);
+  Load();
+  auto* player = eng->scene().FindObjectOfType<game::Player>();
+  ASSERT_TRUE(player && player->matchLabel);
+  EXPECT_EQ(player->matchLabel->GetComponent<engine::Text>()->text,
+            "Tournament #" + std::to_string(game::SavedProgress::kMaxCount + 1));
+}
+
+TEST_F(MatchScene, TheBonusRoundNamesTheStoredTournament) {
+  Fresh();
+  eng->prefs().SetInt(game::PrefsKeys::Tournament, 4);
+  game::GameScenes::Register(*eng);
+  ASSERT_TRUE(eng->LoadSceneNow(game::SceneNames::Bonus));
+  Frames(1);
+  auto* player = eng->scene().FindObjectOfType<game::Player>();
+  ASSERT_TRUE(player && player->matchLabel);
+  EXPECT_EQ(player->matchLabel->GetComponent<engine::Text>()->text, "Tournament #5");
 }
 
 TEST_F(MatchScene, BallOutBeyondTheLineOnlyWhenPlayerHitLast) {

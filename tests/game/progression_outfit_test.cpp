@@ -2,13 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <set>
 #include <string>
 #include <tuple>
+#include <vector>
 
+#include "engine/core/console.h"
 #include "engine/scene/engine.h"
 #include "game/actors/opponent.h"
 #include "game/actors/player.h"
@@ -67,6 +71,55 @@ TEST(OutfitAssets, AnUnreadableAssetGivesNone) {
   ASSERT_NE(o, nullptr);
   EXPECT_EQ(o->hairType, 1);
   EXPECT_EQ(o->shirt, nullptr);
+}
+
+// Numbers that do not fit, colours that are not hexadecimal, a pipe in place of a file: refused with
+// an error line, never read as something else.
+TEST(OutfitAssets, OutOfRangeNumbersAndMalformedColoursAreRefused) {
+  testsupport::TempDir root;
+  const auto dir = root.path() / "builtin" / "outfits";
+  std::filesystem::create_directories(dir);
+  struct Case {
+    const char* text;
+    bool loads;          // false: no outfit at all
+    const char* error;   // what the error line says
+  } cases[] = {
+      {R"({"hatType": 1e300})", false, "hatType must be a whole number from -1 to 1000"},
+      {R"({"hatType": 4294967297})", false, "hatType must be a whole number"},
+      {R"({"hairType": 18446744073709551615})", false, "hairType must be a whole number"},
+      {R"({"hairType": -2})", false, "hairType must be a whole number"},
+      {R"({"glasses": 1})", false, "glasses must be true or false"},
+      {R"({"hatType": 2, "shirt": "#-1-1-1"})", true, "shirt is not a colour"},
+      {R"({"hatType": 2, "pants": "# f+f-0"})", true, "pants is not a colour"},
+      {R"({"hatType": 2, "hair": "#0x1234"})", true, "hair is not a colour"},
+  };
+  std::vector<std::string> errors;
+  auto previous = engine::Console::SetSink([&](engine::LogChannel c, std::string_view line) {
+    if (c == engine::LogChannel::Error) errors.emplace_back(line);
+  });
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    const std::string name = "Outfit_" + std::to_string(n++);
+    std::ofstream(dir / (name + ".json")) << c.text;
+    errors.clear();
+    const engine::BuiltinAssets assets(root.path());
+    const auto o = Outfit::Load(assets, name);
+    EXPECT_EQ(o != nullptr, c.loads);
+    if (o) {
+      EXPECT_EQ(o->hatType, 2);
+    }
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors[0].find(name), std::string::npos) << errors[0];
+    EXPECT_NE(errors[0].find(c.error), std::string::npos) << errors[0];
+  }
+  ASSERT_EQ(mkfifo((dir / "Player_0.json").c_str(), 0600), 0);
+  errors.clear();
+  const engine::BuiltinAssets assets(root.path());
+  EXPECT_EQ(Outfit::Load(assets, "Player_0"), nullptr) << "and it returns at once";
+  engine::Console::SetSink(std::move(previous));
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_NE(errors[0].find("is not a regular file"), std::string::npos) << errors[0];
 }
 
 // Two models in one scene; the first dressed by the tests.

@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 
+#include "engine/core/console.h"
 #include "engine/scene/engine.h"
 #include "engine/ui/button.h"
 #include "game/match/game_manager.h"
@@ -12,6 +15,7 @@
 #include "game/progress/prefs_keys.h"
 #include "game/scenes/game_scenes.h"
 #include "game/scenes/scene_names.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -46,6 +50,41 @@ class Shop : public ::testing::Test {
 
   engine::Engine eng;
 };
+
+// Counts no play can reach (a damaged or edited store) are read within range and reported; the
+// shop neither shows nor spends a negative balance.
+TEST_F(Shop, ABalanceOutOfRangeReadsAsItsBoundAndIsReported) {
+  eng.prefs().SetInt(PrefsKeys::Diamonds, -50);
+  eng.prefs().SetInt(PrefsKeys::Player, 2147483647);
+  std::string errors;
+  auto previous = engine::Console::SetSink([&](engine::LogChannel c, std::string_view line) {
+    if (c == engine::LogChannel::Error) errors += std::string(line) + "\n";
+  });
+  PlayerShop* shop = Open();
+  engine::Console::SetSink(std::move(previous));
+  ASSERT_NE(shop, nullptr);
+  EXPECT_EQ(shop->diamonds->text, "0");
+  EXPECT_NE(errors.find("\"Diamonds\" holds -50"), std::string::npos) << errors;
+  shop->Unlock();
+  EXPECT_EQ(Key(PrefsKeys::Diamonds), -50) << "nothing bought with a debt";
+}
+
+TEST(ShopContent, AMissingFirstCharacterIsAnErrorNotSilence) {
+  testsupport::TempDir content;
+  std::filesystem::create_directories(content.path() / "builtin" / "outfits");
+  setenv("ZEPH_CONTENT_DIR", content.str().c_str(), 1);
+  engine::Engine eng;
+  unsetenv("ZEPH_CONTENT_DIR");
+  game::GameScenes::Register(eng);
+  std::string errors;
+  auto previous = engine::Console::SetSink([&](engine::LogChannel c, std::string_view line) {
+    if (c == engine::LogChannel::Error) errors += std::string(line) + "\n";
+  });
+  ASSERT_TRUE(eng.LoadSceneNow(game::SceneNames::PlayerShop));
+  eng.RunFrame(kFrame);
+  engine::Console::SetSink(std::move(previous));
+  EXPECT_NE(errors.find("Outfit Player_0 is missing"), std::string::npos) << errors;
+}
 
 TEST_F(Shop, OpensOnTheSelectedCharacterWithArrowsForTheRowEnds) {
   PlayerShop* s = Open();

@@ -203,7 +203,7 @@ TEST(AdNetworkTest, ShowRequestsThatCannotBeServedAreIgnored) {
   EXPECT_EQ(log.names(), (std::vector<std::string>{"loaded", "loaded", "closed"}));
 }
 
-TEST(AdNetworkTest, ADestroyedAdvertRaisesNothingAndNeverLoadsAgain) {
+TEST(AdNetworkTest, ADestroyedAdvertRaisesNothingOfWhatItWasDoingButMayLoadAgain) {
   AdNetwork net(Stepped());
   net.Initialize("app");
   auto ad = net.CreateInterstitial("unit");
@@ -215,16 +215,17 @@ TEST(AdNetworkTest, ADestroyedAdvertRaisesNothingAndNeverLoadsAgain) {
   ad->Load();
   ad->Destroy();
   net.AdvanceTime(1.0);
-  ad->Load();
-  net.AdvanceTime(1.0);
   ad->Show();
   net.AdvanceTime(5.0);
-  ad->Destroy();
-
-  EXPECT_TRUE(log.names().empty());
+  EXPECT_TRUE(log.names().empty()) << "the load in progress was dropped; a destroyed advert does not show";
   EXPECT_TRUE(ad->destroyed());
   EXPECT_EQ(net.LiveCount(AdKind::Interstitial), 0);
   EXPECT_EQ(net.LiveCount(AdKind::Banner), 1);
+
+  ad->Load();
+  net.AdvanceTime(1.0);
+  EXPECT_EQ(log.names(), std::vector<std::string>{"loaded"}) << "through the handlers it had";
+  EXPECT_EQ(net.LiveCount(AdKind::Interstitial), 1);
 }
 
 TEST(AdNetworkTest, WithARealClockEventsArriveFromTheWorkerThread) {

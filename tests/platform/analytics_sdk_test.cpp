@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <filesystem>
 #include <fstream>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -81,6 +85,35 @@ TEST(AnalyticsSdkTest, EveryCallIsRecordedAsATimedJsonLineWithoutKeysInClear) {
   EXPECT_EQ(attribution.eventsReceived(), 1u);
 }
 
+// The record stays within its size: full files move to .1, .2, … and the oldest goes; every file
+// holds whole lines and the newest lines are in the file being written.
+TEST(AnalyticsSdkTest, TheRecordRotatesAtItsSizeKeepingTheLastFiles) {
+  testsupport::TempDir dir;
+  const auto file = dir.path() / platform::EventRecorder::kFileName;
+  platform::EventRecorder recorder;
+  recorder.Open(file, {.maxBytes = 4096, .keepFiles = 2});
+  platform::AnalyticsSdk analytics(recorder);
+  for (int i = 0; i < 300; ++i) analytics.SendEvent("IPU_Interstitial", "IPU" + std::to_string(i));
+  recorder.Close();
+  std::vector<std::filesystem::path> files = {file, std::filesystem::path(file) += ".1",
+                                              std::filesystem::path(file) += ".2"};
+  for (const auto& f : files) {
+    SCOPED_TRACE(f.string());
+    ASSERT_TRUE(std::filesystem::exists(f));
+    EXPECT_LE(std::filesystem::file_size(f), 4096u);
+    for (const json& line : ReadLines(f)) EXPECT_TRUE(line.contains("label"));
+  }
+  EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(file) += ".3"));
+  EXPECT_EQ(ReadLines(file).back()["label"], "IPU299");
+  EXPECT_EQ(ReadLines(files[1]).back()["label"].get<std::string>(),
+            "IPU" + std::to_string(299 - ReadLines(file).size())) << "no line lost between the files";
+  // Reopened, it goes on counting the size already written.
+  recorder.Open(file, {.maxBytes = 4096, .keepFiles = 2});
+  for (int i = 0; i < 40; ++i) analytics.SendEvent("IPU_Interstitial", "again");
+  recorder.Close();
+  EXPECT_LE(std::filesystem::file_size(file), 4096u);
+}
+
 TEST(AnalyticsSdkTest, TheSdkPrintsItsOwnLogOnlyOnceEnabled) {
   platform::EventRecorder recorder;  // not opened: counts, writes nothing
   platform::AnalyticsSdk analytics(recorder);
@@ -93,6 +126,46 @@ TEST(AnalyticsSdkTest, TheSdkPrintsItsOwnLogOnlyOnceEnabled) {
   ASSERT_FALSE(lines.empty());
   EXPECT_NE(lines.back().find("after"), std::string::npos);
   EXPECT_EQ(recorder.recorded(), 2u);
+}
+
+// Files that must not be read as settings: each is refused at once with a short reason, without
+// hanging, reading without end or overflowing the stack.
+TEST(SettingsFileTest, HostileFilesAreRefusedQuicklyAndBriefly) {
+  testsupport::TempDir dir;
+  const auto file = dir.path() / "settings.json";
+  struct Case {
+    const char* name;
+    std::function<void()> make;
+    const char* fault;
+  };
+  const std::string deep = R"({"adNetwork": {"fillRate": )" + std::string(50000, '[') + std::string(50000, ']') + "}}";
+  const std::vector<Case> cases = {
+      {"a pipe", [&] { ASSERT_EQ(mkfifo(file.c_str(), 0600), 0); }, "is not a regular file"},
+      {"a link to an endless device",
+       [&] { std::filesystem::create_symlink("/dev/zero", file); }, "is not a regular file"},
+      {"a huge file",
+       [&] { std::ofstream(file) << "{\"ads\": {}}" << std::string(platform::SettingsFile::kMaxBytes, ' '); },
+       "is larger than"},
+      {"a value nested 50 000 levels", [&] { std::ofstream(file) << deep; }, "values nest deeper than 16 levels"},
+      {"a misspelt section", [&] { std::ofstream(file) << R"({"adnetwork": {"showSeconds": 4}})"; },
+       "unknown section \"adnetwork\" (did you mean \"adNetwork\"?)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove(file);
+    c.make();
+    platform::SettingsFile settings;
+    std::string error;
+    EXPECT_FALSE(settings.Load(file, error));
+    EXPECT_NE(error.find(file.string() + ": " + c.fault), std::string::npos) << error;
+    EXPECT_LT(error.size(), 200u);
+  }
+  // A bad value is quoted briefly.
+  nlohmann::json wide = nlohmann::json::array();
+  for (int i = 0; i < 1000; ++i) wide.push_back("网球网球");
+  const std::string excerpt = platform::SettingsFile::Excerpt(wide);
+  EXPECT_LT(excerpt.size(), 50u);
+  EXPECT_NO_THROW((void)nlohmann::json(excerpt).dump()) << "whole characters only";
 }
 
 TEST(SettingsFileTest, AnAbsentFileIsEmptySettingsAndABrokenOneIsReportedByName) {
@@ -121,7 +194,7 @@ TEST(SettingsFileTest, AnAbsentFileIsEmptySettingsAndABrokenOneIsReportedByName)
     EXPECT_EQ(settings.Section("ads"), nullptr);
   }
 
-  std::ofstream(dir.path() / "settings.json") << R"({"ads": {"applicationId": "x"}, "other": {}})";
+  std::ofstream(dir.path() / "settings.json") << R"({"ads": {"applicationId": "x"}, "adNetwork": {}})";
   EXPECT_TRUE(settings.Load(dir.path() / "settings.json", error));
   ASSERT_NE(settings.Section("ads"), nullptr);
   EXPECT_EQ((*settings.Section("ads"))["applicationId"], "x");

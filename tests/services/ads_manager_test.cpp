@@ -22,7 +22,7 @@ class AdsManagerTest : public ServicesFixture {
 };
 
 TEST_F(AdsManagerTest, StartSdkStartsOnceWithOneAdvertOfEachKind) {
-  ads().StartSdk();
+  StartSdks();
   EXPECT_EQ(network_.gdprConsent(), std::optional<bool>(true));
   EXPECT_TRUE(network_.initialized());
   EXPECT_EQ(network_.applicationId(), services::AdsSettings::Defaults().applicationId);
@@ -36,7 +36,7 @@ TEST_F(AdsManagerTest, StartSdkStartsOnceWithOneAdvertOfEachKind) {
   const auto banner = ads().bannerAd();
   for (int i = 0; i < 3; ++i) {
     Run(1.0);
-    ads().StartSdk();
+    StartSdks();
   }
   EXPECT_EQ(ads().bannerAd(), banner);
   for (AdKind kind : {AdKind::Banner, AdKind::RewardedVideo, AdKind::Interstitial})
@@ -51,7 +51,7 @@ TEST_F(AdsManagerTest, ClosingAnInterstitialReportsTheImpressionReloadsAndThenNo
   engine_.scenes().Register("Game scene", [](engine::Scene&) {});
   engine_.scenes().Register("Dance scene", [](engine::Scene&) {});
   ASSERT_TRUE(engine_.LoadSceneNow("Game scene"));
-  ads().StartSdk();
+  StartSdks();
   EXPECT_FALSE(ads().IsCanShowInterstitial()) << "still loading";
   Run(0.6);
   ASSERT_TRUE(ads().IsCanShowInterstitial());
@@ -95,24 +95,35 @@ TEST_F(AdsManagerTest, ClosingAnInterstitialReportsTheImpressionReloadsAndThenNo
   EXPECT_EQ(ads().interstitialsShown(), 2u);
 }
 
-TEST_F(AdsManagerTest, AFailedInterstitialLoadRetriesAtOnceWhileBannerAndVideoStayFailed) {
+TEST_F(AdsManagerTest, AFailedInterstitialLoadRetriesAfterGrowingWaitsWhileBannerAndVideoStayFailed) {
   auto config = SteppedNetwork();
   config.failureRate = 1.0;
   Configure(config);
-  ads().StartSdk();
+  StartSdks();
   Run(0.5 + kFrame);
   EXPECT_EQ(ads().interstitialsFailed(), 1u);
-  EXPECT_EQ(ads().interstitial()->state(), AdState::Loading) << "retried in the same frame";
+  EXPECT_EQ(ads().interstitial()->state(), AdState::Failed) << "not retried at once";
+  EXPECT_EQ(ads().retryDelay(), AdsManager::kFirstRetrySeconds);
   EXPECT_EQ(ads().bannerAd()->state(), AdState::Failed);
   EXPECT_EQ(ads().rewardedVideoAd()->state(), AdState::Failed);
   EXPECT_TRUE(Logged("插屏广告加载失败调用:2 network-error: the ad server could not be reached"));
   EXPECT_TRUE(Logged("Banner广告加载失败:2 network-error"));
   EXPECT_TRUE(Logged("奖励广告加载失败调用:2 network-error"));
 
-  Run(2.0);
-  // One retry per load time; a loaded machine may finish one fewer within the two seconds.
-  EXPECT_GE(ads().interstitialsFailed(), 4u);
-  EXPECT_LE(ads().interstitialsFailed(), 5u);
+  // Failures come after waits of 1, 2, 4, 8 … s (each plus the 0.5 s load), up to a minute.
+  std::vector<double> failedAt;
+  for (double t = 0.0; t < 300.0; t += kFrame) {
+    const uint64_t before = ads().interstitialsFailed();
+    Run(kFrame);
+    if (ads().interstitialsFailed() != before) failedAt.push_back(t);
+  }
+  ASSERT_GE(failedAt.size(), 6u);
+  EXPECT_LE(failedAt.size(), 12u) << "not one load per frame";
+  for (size_t i = 1; i < failedAt.size(); ++i) {
+    const double expected = std::min(AdsManager::kFirstRetrySeconds * (1 << std::min<size_t>(i, 20)),
+                                     AdsManager::kLongestRetrySeconds) + 0.5;
+    EXPECT_NEAR(failedAt[i] - failedAt[i - 1], expected, 0.1) << "wait " << i;
+  }
   EXPECT_EQ(ads().bannerAd()->state(), AdState::Failed);
 
   // A match decided now goes straight on: nothing is ready and a show request changes nothing.
@@ -136,7 +147,7 @@ TEST_F(AdsManagerTest, ARewardedVideoWatchedToTheEndIsReportedAndLoadedAgain) {
   a.OnHandleOnRewardedFailed.Subscribe([&](auto&, auto&) { seen.push_back("reward failed"); });
   a.OnHandleHandleRewardedAdClosed.Subscribe([&](auto&, auto&) { seen.push_back("closed"); });
 
-  a.StartSdk();
+  StartSdks();
   EXPECT_FALSE(a.IsCanShowRewardView());
   EXPECT_TRUE(Logged("奖励视频能否播放:False"));
   Run(0.6);
@@ -186,7 +197,7 @@ TEST_F(AdsManagerTest, SdkEventsReachSubscribersOnTheMainThreadOnlyWhenTheQueueI
     return done();
   };
 
-  ads().StartSdk();
+  StartSdks();
   ASSERT_TRUE(network_.WaitUntilIdle(std::chrono::seconds(60)));
   EXPECT_EQ(calls, 0) << "raised on the worker, not yet handed over";
   ASSERT_TRUE(drainUntil([&] { return calls == 1 && ads().IsCanShowInterstitial(); }));
@@ -200,7 +211,7 @@ TEST_F(AdsManagerTest, SdkEventsReachSubscribersOnTheMainThreadOnlyWhenTheQueueI
 
 TEST_F(AdsManagerTest, ADroppedManagerIgnoresTheEventsStillQueuedForIt) {
   int notified = 0;
-  ads().StartSdk();
+  StartSdks();
   ads().OnHandleRewardedAdLoaded.Subscribe([&](auto&, auto&) { ++notified; });
   network_.AdvanceTime(1.0);  // raised and queued, not drained
   ASSERT_GT(platform::MainThreadQueue::Main().pending(), 0u);

@@ -53,7 +53,7 @@ TEST(AdsSettingsTest, ValuesInTheFileReplaceTheDefaults) {
     "analytics": {"applicationKey": "0123456789abcdef01234567"},
     "attribution": {"developerKey": "abcdefghijKLMNOPQRST12", "packageId": "org.example.tennis_2"},
     "adNetwork": {"loadLatencySeconds": 0, "fillRate": 0.25, "showSeconds": 0, "seed": 9, "log": true},
-    "window": {"anything": "belongs to another reader"}
+    "boot": {"anything": "belongs to another reader"}
   })");
   ASSERT_TRUE(r.ok) << r.error;
   EXPECT_EQ(r.ads.applicationId, "11111111-2222-3333-4444-555555555555");
@@ -95,6 +95,8 @@ TEST(AdsSettingsTest, AValueOfTheWrongFormIsRefusedWithAnErrorNamingIt) {
       {R"({"adNetwork": {"fillRate": 1.5}})", "adNetwork.fillRate 1.5 must be a number from 0", ""},
       {R"({"adNetwork": {"loadLatencySeconds": -1}})", "adNetwork.loadLatencySeconds -1", ""},
       {R"({"adNetwork": {"seed": -3}})", "adNetwork.seed -3", ""},
+      {R"({"analytics": {"recordMaxBytes": 10}})", "analytics.recordMaxBytes 10 must be a whole number from 4096", ""},
+      {R"({"analytics": {"recordFilesKept": 1.5}})", "analytics.recordFilesKept 1.5 must be a whole number", ""},
   };
   testsupport::TempDir dir;
   for (const Case& c : cases) {

@@ -62,6 +62,7 @@ TEST_F(AnalyticsManagerTest, TheFirstUseStoresTodaysDateOnceAsText) {
 
 TEST_F(AnalyticsManagerTest, DailyStartUpEventsGoOncePerDayNumber) {
   auto& analytics = AnalyticsManager::Inst();
+  analytics.StartSdk();
   analytics.RVInitSend();
   analytics.InterInitSend();
   analytics.RVInitSend();
@@ -105,6 +106,26 @@ TEST_F(AnalyticsManagerTest, TheDayIsMarkedBeforeTheStartUpEventIsSent) {
   EXPECT_EQ(AnalyticsEvents(), (Events{{"IPU_RewardVideo", "INIT5"}}));
   analytics.RVInitSend();
   EXPECT_EQ(AnalyticsEvents().size(), 1u);
+}
+
+// The advertising start-up requests its daily events before the analytics SDK starts (a match
+// starts the advertising first): they wait and reach the SDK after its start, in order.
+TEST_F(AnalyticsManagerTest, EventsSentBeforeTheSdkStartsWaitForIt) {
+  auto& analytics = AnalyticsManager::Inst();
+  analytics.RVInitSend();
+  analytics.InterInitSend();
+  EXPECT_TRUE(AnalyticsEvents().empty());
+  EXPECT_EQ(prefs().GetInt("RVInitNum"), 0) << "day 0, marked at once";
+  EXPECT_TRUE(prefs().HasKey("RVInitNum"));
+  analytics.StartSdk();
+  std::vector<std::string> order;
+  std::ifstream in(dir_.path() / platform::EventRecorder::kFileName);
+  for (std::string line; std::getline(in, line);) {
+    const auto record = nlohmann::json::parse(line);
+    if (record["sdk"] == "analytics") order.push_back(record["type"].get<std::string>() + " " + record.value("label", ""));
+  }
+  EXPECT_EQ(order, (std::vector<std::string>{"start ", "event INIT0", "event INIT0"}));
+  EXPECT_EQ(analytics.eventsSent(), 2u);
 }
 
 TEST_F(AnalyticsManagerTest, EachManagerStartsItsSdkOncePerProcess) {

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <utility>
+
 #include "engine/scene/scene.h"
 #include "engine/ui/ui_rect.h"
 #include "platform/ads/banner_view.h"
@@ -35,22 +38,28 @@ class ButtonTestPanel : public ServicesFixture {
   ButtonTest* panel_ = nullptr;
 };
 
-TEST_F(ButtonTestPanel, FiveButtonsDownTheLeftEdgeFromTheTop) {
+// The panel is laid out in screen pixels, whatever the screen's size: 300 × 100 at the left edge,
+// from 300 pixels below the top, labels in a plain style of size 30.
+TEST_F(ButtonTestPanel, FiveButtonsDownTheLeftEdgeFromTheTopInScreenPixels) {
   const char* labels[] = {"加载Banner", "加载RV", "播放奖励视频", "加载Interstitial", "展示Interstitial"};
-  float top = 300.0f;
-  for (const char* label : labels) {
-    SCOPED_TRACE(label);
-    engine::Button* button = panel_->button(label);
-    ASSERT_NE(button, nullptr);
-    auto* rect = button->gameObject().GetComponent<engine::UiRect>();
-    ASSERT_NE(rect, nullptr);
-    engine::Vec2 min, extent;
-    rect->ScreenRect(engine::Screen::kDesignWidth, engine::Screen::kDesignHeight, min, extent);
-    EXPECT_FLOAT_EQ(min.x, 0.0f);
-    EXPECT_FLOAT_EQ(engine::Screen::kDesignHeight - (min.y + extent.y), top);  // from the top edge
-    EXPECT_FLOAT_EQ(extent.x, 300.0f);
-    EXPECT_FLOAT_EQ(extent.y, 100.0f);
-    top += 100.0f;
+  for (const auto& [w, h] : {std::pair{1080, 1920}, std::pair{540, 960}, std::pair{2160, 3840}}) {
+    float top = 300.0f;
+    for (const char* label : labels) {
+      SCOPED_TRACE(std::string(label) + " on " + std::to_string(w) + " × " + std::to_string(h));
+      engine::Button* button = panel_->button(label);
+      ASSERT_NE(button, nullptr);
+      EXPECT_EQ(button->labelPixels, 30.0f);
+      EXPECT_FALSE(button->face);
+      auto* rect = button->gameObject().GetComponent<engine::UiRect>();
+      ASSERT_NE(rect, nullptr);
+      engine::Vec2 min, extent;
+      rect->ScreenRect(w, h, min, extent);
+      EXPECT_FLOAT_EQ(min.x, 0.0f);
+      EXPECT_FLOAT_EQ(static_cast<float>(h) - (min.y + extent.y), top);  // from the top edge
+      EXPECT_FLOAT_EQ(extent.x, 300.0f);
+      EXPECT_FLOAT_EQ(extent.y, 100.0f);
+      top += 100.0f;
+    }
   }
 }
 
@@ -62,7 +71,7 @@ TEST_F(ButtonTestPanel, PressesBeforeTheSdkStartsAreSafe) {
 }
 
 TEST_F(ButtonTestPanel, LoadingTheBannerTwiceLeavesOneBanner) {
-  ads().StartSdk();
+  StartSdks();
   Run(0.6);
   Press("加载Banner");
   Press("加载Banner");
@@ -74,10 +83,12 @@ TEST_F(ButtonTestPanel, LoadingTheBannerTwiceLeavesOneBanner) {
   EXPECT_EQ(engine_.scene().FindObjectsOfType<platform::BannerView>().size(), 1u);
 }
 
-TEST_F(ButtonTestPanel, LoadingTheInterstitialLeavesOneThatCanBeShown) {
-  ads().StartSdk();
+TEST_F(ButtonTestPanel, LoadingTheInterstitialLoadsTheDestroyedOneAgain) {
+  StartSdks();
   Run(0.6);
+  const auto first = ads().interstitial();
   Press("加载Interstitial");
+  EXPECT_EQ(ads().interstitial(), first) << "no new interstitial is created";
   EXPECT_FALSE(ads().IsCanShowInterstitial());
   Run(0.6);
   EXPECT_TRUE(ads().IsCanShowInterstitial());
@@ -85,7 +96,7 @@ TEST_F(ButtonTestPanel, LoadingTheInterstitialLeavesOneThatCanBeShown) {
 }
 
 TEST_F(ButtonTestPanel, TheRewardedVideoIsReloadedAndShownFromThePanel) {
-  ads().StartSdk();
+  StartSdks();
   Run(0.6);
   const auto first = ads().rewardedVideoAd();
   Press("加载RV");
@@ -101,7 +112,7 @@ TEST_F(ButtonTestPanel, TheRewardedVideoIsReloadedAndShownFromThePanel) {
 }
 
 TEST_F(ButtonTestPanel, ShowingTheInterstitialDuringAMatchEndsInTheResultsSceneWithThePanelKept) {
-  ads().StartSdk();
+  StartSdks();
   const uint64_t token = ads().OnInterHandleOnAdClosed.Subscribe([this] { engine_.scenes().LoadScene("Dance scene"); });
   Run(0.6);
   Press("展示Interstitial");

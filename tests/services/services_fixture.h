@@ -62,6 +62,12 @@ class ServicesFixture : public ::testing::Test {
     services::AnalyticsManager::Install(std::move(analytics));
   }
 
+  // The start of a match scene: the advertising, then the analytics SDK.
+  static void StartSdks() {
+    services::AdsManager::Inst().StartSdk();
+    services::AnalyticsManager::Inst().StartSdk();
+  }
+
   // Frames of 1/60 s as the app runs them: the network's time, the main-thread queue, the engine.
   void Run(double seconds) {
     const int frames = static_cast<int>(seconds / kFrame + 0.5);
