@@ -1,5 +1,7 @@
 #include "app/boot_start.h"
 
+#include "app/module_extensions.h"
+
 #include <unistd.h>
 
 #include <cstdlib>
@@ -70,6 +72,7 @@ std::filesystem::path MakeScratch() {
 BootStart::BootStart() = default;
 
 BootStart::~BootStart() {
+  extensions_.reset();
   // The flow's callbacks point into this environment: end them first.
   framework::GameStartEntity::ResetForTests();
   framework::Hotfix::ResetForTests();
@@ -141,6 +144,7 @@ bool BootStart::Prepare(engine::Engine& engine, const BootOptions& options, std:
   store_ = std::make_unique<platform::WritableStore>(dataDir);
   packaged_ = std::make_unique<platform::PackagedFiles>(platform::PackagedFiles::DefaultRoot());
   builtin_ = std::make_unique<engine::BuiltinAssets>(engine.assets().root());
+  extensions_ = std::make_unique<ModuleExtensions>(dataDir);
   env_.settings = boot;
   env_.module = module;
   env_.store = store_.get();

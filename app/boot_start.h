@@ -29,6 +29,8 @@ class Component;
 
 namespace app {
 
+class ModuleExtensions;
+
 struct BootOptions {
   // Both host bases at once (--remote BASE); empty: the settings' hosts.
   std::string remote;
@@ -90,6 +92,7 @@ class BootStart {
   std::unique_ptr<platform::WritableStore> store_;
   std::unique_ptr<platform::PackagedFiles> packaged_;
   std::unique_ptr<engine::BuiltinAssets> builtin_;
+  std::unique_ptr<ModuleExtensions> extensions_;
   std::filesystem::path scratch_;  // a data folder of our own when the engine keeps none
   std::string answer_;
   engine::Engine* engine_ = nullptr;

@@ -20,9 +20,26 @@ local function OnQuit()
   framework.log.info("module quits after " .. frames .. " frames")
 end
 
+-- A tip of the game database in the player's language, on the loading page while the match
+-- scene comes up. A missing or damaged database only means no tip.
+local function ShowTip(language)
+  local ok, rows = pcall(function()
+    framework.database.open()
+    local found = framework.database.query("SELECT text FROM tips WHERE lang = ? ORDER BY id", language)
+    framework.database.close()
+    return found
+  end)
+  if ok and type(rows) == "table" and #rows > 0 then
+    framework.event.broadcast("Event_UI_Show_Tips", rows[math.random(#rows)].text)
+  elseif not ok then
+    framework.log.warning("no loading tip: " .. tostring(rows))
+  end
+end
+
 function HotfixInit.Start()
   local language = framework.lang.setting() or framework.lang.conver_language()
   framework.lang.set(language, false)
+  ShowTip(language)
   if not framework.scene.load("Game scene") then
     error("the scene 'Game scene' could not be loaded")
   end

@@ -1,0 +1,54 @@
+#include "app/module_extensions.h"
+
+#include <optional>
+#include <string>
+
+#include "framework/boot/game_start_entity.h"
+#include "framework/core/app_event.h"
+#include "framework/core/database/database_adapter_service.h"
+#include "framework/core/database/database_lua_binding.h"
+#include "framework/core/frame_define.h"
+#include "framework/core/log.h"
+#include "framework/core/object_ref.h"
+#include "framework/core/socket/socket_lua_binding.h"
+#include "framework/core/socket/socket_mesasge_service_provider.h"
+#include "platform/main_thread_queue.h"
+#include "platform/net/network_manager.h"
+#include "platform/script/lua_domain.h"
+
+namespace app {
+
+ModuleExtensions::ModuleExtensions(const std::filesystem::path& dataFolder) {
+  framework::DatabaseConfig config;
+  config.dataFolder = dataFolder;
+  framework::DatabaseAdapterService::Instnace().Configure(config);
+  onRegister_ = framework::AppEvent::OnEvent(
+      framework::FrameDefine::KEY_REGISTER_EVENT, framework::MakeEventAction([this](const framework::ObjectRef& payload) {
+        if (auto domain = payload.Share<platform::LuaDomain>()) Install(*domain);
+      }));
+  onTips_ = framework::AppEvent::OnEvent(kShowTipsEvent, framework::MakeEventAction([](const framework::ObjectRef& payload) {
+    if (const auto* text = payload.As<std::string>()) framework::GameStartEntity::Instance().UpdateShowTips(*text);
+  }));
+}
+
+ModuleExtensions::~ModuleExtensions() {
+  // The module's socket functions hold the binding weakly: drop it before the socket and its thread.
+  socketBinding_.reset();
+  if (socket_) socket_->DisConntect();
+  socket_.reset();
+  network_.reset();
+  if (onRegister_) onRegister_->Dispose();
+  if (onTips_) onTips_->Dispose();
+  framework::DatabaseAdapterService::Instnace().CloseDatabase();
+}
+
+void ModuleExtensions::Install(platform::LuaDomain& domain) {
+  if (!framework::DatabaseLuaBinding::Install(domain)) framework::Log::Error("framework.database could not be installed");
+  if (!network_) network_ = std::make_unique<platform::NetworkManager>();
+  if (!socket_) socket_ = framework::SocketMesasgeServiceProvider::Create(network_.get(), &platform::MainThreadQueue::Main());
+  if (!socket_) return;
+  socketBinding_ = std::make_unique<framework::SocketLuaBinding>(domain, *socket_);
+  if (!socketBinding_->Install()) framework::Log::Error("framework.socket could not be installed");
+}
+
+}  // namespace app
