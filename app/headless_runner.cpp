@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
+#include <optional>
 #include <system_error>
 #include <thread>
 
@@ -97,9 +98,11 @@ bool RunStartup(engine::Engine& eng, const SimOptions& options, BootStart& boot,
 }  // namespace
 
 int RunHeadless(const SimOptions& options, std::ostream& out) {
-  ScratchDir scratch;
+  // Only a run without a data folder makes one of its own (a killed run cannot remove it).
+  std::optional<ScratchDir> scratch;
+  if (options.dataDir.empty()) scratch.emplace();
   engine::EngineOptions eo;
-  eo.dataDir = options.dataDir.empty() ? scratch.path() : std::filesystem::path(options.dataDir);
+  eo.dataDir = scratch ? scratch->path() : std::filesystem::path(options.dataDir);
   eo.seed = options.seed;
   if (eo.dataDir.empty()) {
     engine::Console::Error("zeph sim: cannot create a temporary data folder");

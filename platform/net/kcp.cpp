@@ -178,6 +178,9 @@ void Kcp::OnAck(std::uint32_t sn) {
 void Kcp::RefreshSendUna() { sendUna_ = inFlight_.empty() ? sendNext_ : inFlight_.front().sn; }
 
 void Kcp::OnRtt(std::int32_t rtt) {
+  // The peer echoes the send time, so it picks the round trip; one beyond the longest resend
+  // timeout counts as that timeout, which keeps the sums below far from overflowing.
+  rtt = std::min<std::int32_t>(rtt, static_cast<std::int32_t>(kMaxRto));
   if (srtt_ == 0) {
     srtt_ = rtt;
     rttVariance_ = rtt / 2;
