@@ -80,10 +80,9 @@ class EventSystemDispatcherCenter final : public IEventSystemDispatcherCenter {
       const auto* found = &lastFound_->second;
       EventSystemItem* item = lastPlain_;
       const std::uint64_t removalsBefore = removals_;
-      {
-        BroadcastScope scope(*this);
-        item->BroadCastBubbling(payload);
-      }
+      // The answer is taken while the scope still parks what the listeners removed.
+      BroadcastScope scope(*this);
+      item->BroadCastBubbling(payload);
       return removals_ == removalsBefore ? found : AnswerAfterRemovals(found, item);
     }
     const auto* found = FindEventItem(eventName);
