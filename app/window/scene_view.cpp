@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 #include <glm/gtc/matrix_access.hpp>
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "app/window/clip_player.h"
+#include "app/window/figure_rig.h"
 #include "app/window/particle_field.h"
 #include "engine/render/camera.h"
 #include "engine/render/mesh_renderer.h"
@@ -245,47 +247,69 @@ void SceneView::Collect(engine::Engine& eng, const ClipPlayer& clips, const glm:
     if (!r->enabled()) continue;
     const World& w = WorldOf(r->gameObject(), clips);
     if (w.hidden) continue;
+    const auto& slots = r->sharedMaterials();
+    auto colour = [&](size_t i) {
+      return i < slots.size() && slots[i] ? slots[i]->color : glm::vec4(1.0f);
+    };
+    const float emission = !slots.empty() && slots[0] ? slots[0]->emission : 0.0f;
+    if (slots.size() >= 4) {
+      // A figure: jointed parts in the clothes colours, posed by its clip or breathing at rest.
+      const FigureRig::Pose* pose = clips.FigureOf(r->gameObject());
+      const FigureRig::Form form = FigureRig::FormOf(r->size);
+      const float phase = static_cast<float>(reinterpret_cast<uintptr_t>(&r->gameObject()) % 997u) * 0.0063f;
+      const FigureRig::Skeleton skeleton =
+          FigureRig::Solve(pose ? *pose : FigureRig::Idle(static_cast<float>(eng.time().time()), phase), form);
+      const glm::mat4 frame = w.matrix * FigureRig::FigureFrame(*r);
+      FigureRig::Parts(skeleton, form, [&](const FigureRig::Part& part) {
+        glm::vec4 c;
+        switch (part.paint) {
+          case FigureRig::Paint::Pants: c = colour(0); break;
+          case FigureRig::Paint::Shirt: c = colour(1); break;
+          case FigureRig::Paint::Skin: c = colour(2); break;
+          case FigureRig::Paint::Shoes: c = colour(3); break;
+          case FigureRig::Paint::EyeDark: c = {0.1f, 0.07f, 0.06f, 1.0f}; break;
+          case FigureRig::Paint::EyeWhite: c = {0.97f, 0.97f, 0.95f, 1.0f}; break;
+        }
+        Item item;
+        item.model = frame * part.model;
+        item.mesh = &meshes_.Get(part.shape, part.size);
+        item.colors[0] = c;
+        item.emission = emission;
+        item.castShadows = r->castShadows;
+        Place(item, eye, lightViewProj);
+      });
+      continue;
+    }
     Item item;
     item.model = w.matrix * glm::translate(glm::mat4(1.0f), r->center) * glm::scale(glm::mat4(1.0f), r->size);
     item.mesh = &meshes_.Get(r->shape, r->size);
     item.twoSided = PrimitiveMeshes::IsOpen(r->shape);
     item.castShadows = r->castShadows;
-    const auto& slots = r->sharedMaterials();
-    auto colour = [&](size_t i) {
-      return i < slots.size() && slots[i] ? slots[i]->color : glm::vec4(1.0f);
-    };
-    if (slots.size() >= 4) {
-      // A figure, bottom to top: shoes, trousers, shirt, skin.
-      const size_t order[4] = {3, 0, 1, 2};
-      const float tops[4] = {-0.38f, -0.02f, 0.3f, 0.5f};
-      for (int b = 0; b < 4; ++b) {
-        item.colors[b] = colour(order[b]);
-        item.bandTop[b] = tops[b];
-      }
-      item.bandCount = 4;
-    } else {
-      item.bandCount = std::max<int>(1, static_cast<int>(slots.size()));
-      for (int b = 0; b < item.bandCount; ++b) {
-        item.colors[b] = colour(static_cast<size_t>(b));
-        item.bandTop[b] = -0.5f + static_cast<float>(b + 1) / static_cast<float>(item.bandCount);
-      }
+    item.bandCount = std::max<int>(1, static_cast<int>(slots.size()));
+    for (int b = 0; b < item.bandCount; ++b) {
+      item.colors[b] = colour(static_cast<size_t>(b));
+      item.bandTop[b] = -0.5f + static_cast<float>(b + 1) / static_cast<float>(item.bandCount);
     }
-    item.emission = !slots.empty() && slots[0] ? slots[0]->emission : 0.0f;
-    bool opaque = true;
-    for (int b = 0; b < item.bandCount; ++b) opaque = opaque && item.colors[b].a >= 0.99f;
-    const glm::vec3 centre(item.model[3]);
-    item.distance = glm::distance(eye, centre);
-    item.extent = 0.5f * glm::length(glm::vec3(glm::length(glm::vec3(item.model[0])), glm::length(glm::vec3(item.model[1])),
-                                               glm::length(glm::vec3(item.model[2]))));
-    // What lies outside the view is not drawn, but may still throw a shadow into it.
-    if (opaque && item.castShadows && MayBeSeen(lightViewProj, centre, item.extent)) casters_.push_back(item);
-    if (MayBeSeen(viewProj_, centre, item.extent)) (opaque ? solid_ : seeThrough_).push_back(item);
+    item.emission = emission;
+    Place(item, eye, lightViewProj);
   }
   // Solid near to far, large ones (the ground, the court) last, so that the depth test rejects
   // the most hidden surface before it is shaded; see-through far to near, as blending needs.
   std::sort(solid_.begin(), solid_.end(),
             [](const Item& a, const Item& b) { return a.distance + a.extent < b.distance + b.extent; });
   std::sort(seeThrough_.begin(), seeThrough_.end(), [](const Item& a, const Item& b) { return a.distance > b.distance; });
+}
+
+void SceneView::Place(Item& item, const glm::vec3& eye, const glm::mat4& lightViewProj) {
+  bool opaque = true;
+  for (int b = 0; b < item.bandCount; ++b) opaque = opaque && item.colors[b].a >= 0.99f;
+  const glm::vec3 centre(item.model[3]);
+  item.distance = glm::distance(eye, centre);
+  item.extent = 0.5f * glm::length(glm::vec3(glm::length(glm::vec3(item.model[0])), glm::length(glm::vec3(item.model[1])),
+                                             glm::length(glm::vec3(item.model[2]))));
+  // What lies outside the view is not drawn, but may still throw a shadow into it.
+  if (opaque && item.castShadows && MayBeSeen(lightViewProj, centre, item.extent)) casters_.push_back(item);
+  if (MayBeSeen(viewProj_, centre, item.extent)) (opaque ? solid_ : seeThrough_).push_back(item);
 }
 
 glm::mat4 SceneView::LightMatrix(const glm::vec3& eye, const glm::vec3& forward, const glm::vec3& toLight, int mapSize) {
