@@ -12,6 +12,7 @@
 #include "engine/scene/engine.h"
 #include "engine/ui/screen.h"
 #include "engine/ui/ui_rect.h"
+#include "game/match/ball.h"
 
 namespace app::window {
 
@@ -106,6 +107,20 @@ void ClipPlayer::PoseFigure(const GameObject& root, const FigureRig::Pose& pose)
   }
 }
 
+glm::vec3 ClipPlayer::AimOf(const GameObject& character, double at, uint64_t key) {
+  Aim& aim = aims_[key];
+  if (aim.at != at) {
+    aim.at = at;
+    // Without a ball, a swing aims out to the right at the hip.
+    aim.ball = {0.9f, 0.9f, 0.5f};
+    if (ballInPlay_) {
+      const engine::Transform& t = character.transform();
+      aim.ball = glm::inverse(glm::mat4_cast(t.rotation())) * glm::vec4(ball_ - t.position(), 1.0f);
+    }
+  }
+  return aim.ball;
+}
+
 const ClipPlayer::UiState* ClipPlayer::UiOf(const GameObject& object) const {
   auto it = ui_.find(&object);
   return it == ui_.end() ? nullptr : &it->second;
@@ -120,6 +135,9 @@ void ClipPlayer::Update(engine::Engine& eng) {
   poses_.clear();
   ui_.clear();
   figures_.clear();
+  const game::Ball* ball = eng.scene().FindObjectOfType<game::Ball>();
+  ballInPlay_ = ball != nullptr;
+  if (ball) ball_ = ball->transform().position();
   fov_.clear();
   const double now = eng.time().realTime();
   const double game = eng.time().time();
@@ -143,6 +161,16 @@ void ClipPlayer::Update(engine::Engine& eng) {
     }
   }
   std::erase_if(tracks_, [](const auto& kv) { return !kv.second.seen; });
+  std::erase_if(aims_, [this](const auto& kv) { return !tracks_.contains(kv.first); });
+  // Figures no clip moves (the shop's models, the umpire, the bracket portraits) stand and breathe.
+  for (engine::MeshRenderer* r : eng.scene().FindObjectsOfType<engine::MeshRenderer>()) {
+    if (r->sharedMaterials().size() < 4 || FigureOf(r->gameObject())) continue;
+    const GameObject& body = r->gameObject();
+    const engine::Transform* parent = body.transform().parent();
+    const GameObject& root = body.name() == "Body" && parent ? parent->gameObject() : body;
+    const float phase = static_cast<float>(reinterpret_cast<uintptr_t>(&root) % 997u) * 0.0063f;
+    PoseFigure(root, FigureRig::Idle(static_cast<float>(game), phase));
+  }
 }
 
 void ClipPlayer::Observe(Track& t, const Animator& a, double now, bool firstSight) {
@@ -310,15 +338,22 @@ void ClipPlayer::Evaluate3d(const Animator& a, double gameTime, uint64_t key) {
     const float serve = std::min(age(a.LastTriggerTime("Serve")), age(a.LastTriggerTime("Power serve")));
     const bool power = age(a.LastTriggerTime("Power serve")) <= serve;
     if (hit < serve && hit < 0.6f) {
-      // Forehand: the trigger fires as the ball is struck, so the racket is at the ball (out to the
-      // right, level with the hip) within the first frame, then follows through across the body.
+      // Forehand: the trigger fires as the ball is struck, so the racket reaches the ball within
+      // the first frame (aimed at where the ball was), then follows through across the body.
+      const glm::vec3 ballAt = AimOf(go, a.LastTriggerTime("Hit right"), key);
+      const glm::vec3 shoulder(0.26f, 1.41f, 0.0f);
+      const glm::vec3 d = ballAt - shoulder;
+      const float around = std::clamp(glm::degrees(std::atan2(d.z, std::max(d.x, 0.05f))), -20.0f, 100.0f);
+      const float up = std::clamp(glm::degrees(std::atan2(d.y, std::hypot(d.x, d.z))), -70.0f, 40.0f);
       FigureRig::Arm& r = f.arms[0];
       const float w = 1.0f - Clamp01((hit - 0.42f) / 0.18f);  // back to the run or rest pose
-      r.spread += (Keyframes(hit, {{0.0f, 55.0f}, {0.25f, 60.0f}, {0.42f, 40.0f}}) - r.spread) * w;
-      r.sweep += (Keyframes(hit, {{0.0f, -5.0f}, {0.04f, 15.0f}, {0.26f, 120.0f}, {0.42f, 110.0f}}) - r.sweep) * w;
-      r.raise += (Keyframes(hit, {{0.0f, 10.0f}, {0.26f, 35.0f}}) - r.raise) * w;
-      r.elbow += (Keyframes(hit, {{0.0f, 15.0f}, {0.26f, 55.0f}}) - r.elbow) * w;
-      f.chestTwist += Keyframes(hit, {{0.0f, -20.0f}, {0.04f, -5.0f}, {0.26f, 35.0f}, {0.6f, 0.0f}});
+      const float contact = 83.0f + up;  // level with the shoulder at 83 (the rest spread adds 7)
+      r.spread += (Keyframes(hit, {{0.0f, contact}, {0.05f, contact}, {0.26f, 60.0f}, {0.42f, 40.0f}}) - r.spread) * w;
+      r.sweep += (Keyframes(hit, {{0.0f, around - 10.0f}, {0.04f, around}, {0.26f, std::max(around, 40.0f) + 70.0f},
+                                  {0.42f, 110.0f}}) - r.sweep) * w;
+      r.raise += (Keyframes(hit, {{0.0f, 0.0f}, {0.06f, 0.0f}, {0.26f, 35.0f}}) - r.raise) * w;
+      r.elbow += (Keyframes(hit, {{0.0f, 5.0f}, {0.06f, 5.0f}, {0.26f, 55.0f}}) - r.elbow) * w;
+      f.chestTwist += Keyframes(hit, {{0.0f, 0.0f}, {0.06f, 0.0f}, {0.26f, 35.0f}, {0.6f, 0.0f}});
       f.arms[1].raise += 30.0f * w;
       f.arms[1].sweep += 20.0f * w;
     } else if (serve < 0.9f) {
@@ -361,7 +396,7 @@ void ClipPlayer::Evaluate3d(const Animator& a, double gameTime, uint64_t key) {
     FigureRig::Arm& l = f.arms[1];
     switch (type) {
       case 0:  // no dance chosen: disbelief, hands on the head, the head shaking slowly
-        r = {150.0f, 35.0f, 0.0f, 135.0f};
+        r = {110.0f, 70.0f, 10.0f, 125.0f};
         l = r;
         f.headTurn = 18.0f * std::sin(t * 2.2f);
         f.headNod = 12.0f;

@@ -84,6 +84,8 @@ class ClipPlayer {
   void ObserveBool(Track& t, const engine::Animator& a, const std::string& name, double now, bool firstSight);
   bool EvaluateUi(Track& t, const engine::Animator& a, double now, bool firstSight, bool fullScreen, UiState& out);
   void Evaluate3d(const engine::Animator& a, double gameTime, uint64_t key);
+  // The ball's place in the character's frame at the moment of its swing `at`, kept for the swing.
+  glm::vec3 AimOf(const engine::GameObject& character, double at, uint64_t key);
   Pose& PoseFor(const engine::GameObject& object);
   // Poses the figure under `root` and seats its head pieces and racket on the posed joints.
   void PoseFigure(const engine::GameObject& root, const FigureRig::Pose& pose);
@@ -93,6 +95,14 @@ class ClipPlayer {
   std::unordered_map<const engine::GameObject*, UiState> ui_;
   std::unordered_map<const engine::GameObject*, float> fov_;
   std::unordered_map<const engine::GameObject*, FigureRig::Pose> figures_;
+  // Where the ball was, in a character's own frame, when its last swing began (by animator).
+  struct Aim {
+    double at = -1.0;
+    glm::vec3 ball{0.0f};
+  };
+  std::unordered_map<uint64_t, Aim> aims_;
+  bool ballInPlay_ = false;
+  glm::vec3 ball_{0.0f};
 };
 
 }  // namespace app::window

@@ -26,7 +26,7 @@ struct Build {
   float restSpread, restThighSwing, restKnee;
 };
 
-constexpr Build kStanding{0.9f,  0.07f, 0.58f, 0.15f, {0.44f, 0.46f, 0.42f}, 0.26f, 0.44f, 0.3f, 0.27f,
+constexpr Build kStanding{0.9f,  0.07f, 0.58f, 0.14f, {0.44f, 0.44f, 0.42f}, 0.26f, 0.44f, 0.3f, 0.27f,
                           0.11f, 0.42f, 0.4f,  {0.44f, 0.58f, 0.28f},        7.0f,  0.0f,  0.0f};
 constexpr Build kSeated{0.2f,  0.05f, 0.6f,  0.13f, {0.32f, 0.34f, 0.32f}, 0.24f, 0.48f, 0.24f, 0.22f,
                         0.11f, 0.36f, 0.0f,  {0.44f, 0.56f, 0.3f},         10.0f, 90.0f, 0.0f};
@@ -102,8 +102,8 @@ void FigureRig::Parts(const Skeleton& s, Form form, const std::function<void(con
 }
 
 glm::mat4 FigureRig::RacketInHand(const Skeleton& s) {
-  // Gripped in the fist, the head carrying on from the forearm, tipped a little forward.
-  return s.joints[kHand] * T(0.0f, -0.03f, 0.0f) * Rx(165.0f) * T(0.0f, 0.3f, 0.0f);
+  // Gripped in the fist, the head 40° up from the line of the forearm, the face square to a swing about the shoulder.
+  return s.joints[kHand] * T(0.0f, -0.03f, 0.0f) * Rx(140.0f) * T(0.0f, 0.3f, 0.0f);
 }
 
 FigureRig::Pose FigureRig::Idle(float seconds, float phase) {
@@ -112,6 +112,12 @@ FigureRig::Pose FigureRig::Idle(float seconds, float phase) {
   p.breath = b;
   p.chestLean = 1.5f * b;
   p.headNod = -2.0f + 2.0f * std::sin(seconds * 0.7f + phase);
+  // A slow shift of weight from foot to foot.
+  const float shift = std::sin(seconds * 0.9f + phase * 2.0f);
+  p.chestSide = 2.5f * shift;
+  p.headTurn = 6.0f * std::sin(seconds * 0.45f + phase);
+  p.legs[0].knee = 6.0f * std::max(0.0f, shift);
+  p.legs[1].knee = 6.0f * std::max(0.0f, -shift);
   p.arms[0] = {15.0f, 4.0f * b, 0.0f, 70.0f};
   p.arms[1] = {6.0f, 3.0f * b, 0.0f, 20.0f};
   return p;

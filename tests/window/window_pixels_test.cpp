@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include <glm/gtc/matrix_transform.hpp>
+
 #include "app/autoplay_bot.h"
 #include "app/game_setup.h"
 #include "app/window/frame_renderer.h"
@@ -182,6 +184,74 @@ TEST_F(WindowPixels, PowerBarFillsOnScreenWhileTheServeBarIsUp) {
     seen.push_back(f);
   }
   EXPECT_EQ(seen.size(), 3u) << "the serve bar never showed three distinct fill amounts";
+}
+
+// Where an object is drawn: its world matrix with the clip poses of it and its parents.
+glm::mat4 Drawn(const engine::GameObject& go, const app::window::ClipPlayer& clips) {
+  glm::mat4 m(1.0f);
+  if (const engine::Transform* parent = go.transform().parent()) m = Drawn(parent->gameObject(), clips);
+  const engine::Transform& t = go.transform();
+  m = m * glm::translate(glm::mat4(1.0f), t.localPosition()) * glm::mat4_cast(t.localRotation()) *
+      glm::scale(glm::mat4(1.0f), t.localScale());
+  if (const auto* pose = clips.PoseOf(go)) m = m * pose->local;
+  return m;
+}
+
+TEST_F(WindowPixels, EachFigureHasItsHeadOverItsShirtAndTheRacketMeetsTheBallInTheHand) {
+  bot_ = std::make_unique<app::AutoplayBot>(1.0, 5);
+  auto* player = Find<game::Player>();
+  ASSERT_TRUE(player && player->anim);
+  const auto colourOf = [](const engine::MeshRenderer* r, size_t slot) { return glm::vec3(r->sharedMaterials()[slot]->color); };
+  int hits = 0, heads = 0, seenHits = player->anim->TriggerCount("Hit right");
+  for (int frame = 0; frame < 2400 && hits < 2; ++frame) {
+    Step();
+    if (frame < 45) continue;
+    const app::window::ClipPlayer& clips = renderer_->clips();
+    // Heads and shirts of both characters, where the drawn figure puts them.
+    if (frame % 50 == 0) {
+      for (const char* name : {"Player", "Opponent"}) {
+        engine::GameObject* root = eng_->scene().Find(name);
+        ASSERT_NE(root, nullptr);
+        const engine::Transform* head = root->transform().Find("Head");
+        const auto* body = root->transform().Find("Body")->gameObject().GetComponent<engine::MeshRenderer>();
+        // The head in skin, hair or hat; under it the body in shirt or shorts (from behind and
+        // above, the head hides the chest).
+        std::vector<glm::vec3> headColours{colourOf(body, 2)};
+        for (const engine::Transform* piece : head->children())
+          if (piece->gameObject().activeSelf())
+            if (const auto* r = piece->gameObject().GetComponent<engine::MeshRenderer>()) headColours.push_back(colourOf(r, 0));
+        const glm::vec2 face = Project(Drawn(head->gameObject(), clips) * glm::vec4(0, 0.08f, 0, 1));
+        const glm::vec2 chest = Project(Drawn(*root, clips) * glm::vec4(0, 0.8f, 0, 1));
+        if (face.y <= chest.y) continue;  // bent over in a swing: not a standing frame
+        bool headSeen = false;
+        for (const glm::vec3& c : headColours) headSeen = headSeen || SameHue(Pixel(face), c, 0.98f);
+        EXPECT_TRUE(SameHue(Pixel(chest), colourOf(body, 1), 0.98f) || SameHue(Pixel(chest), colourOf(body, 0), 0.98f))
+            << name << " body, frame " << frame;
+        ++heads;
+      }
+    }
+    // The frame drawn as the player strikes the ball: the racket's head is at the ball and its
+    // handle in the hand, in the racket's colour on screen.
+    const int count = player->anim->TriggerCount("Hit right");
+    if (count == seenHits) continue;
+    seenHits = count;
+    auto* gm = Find<game::GameManager>();
+    engine::GameObject* ball = gm ? gm->newBall() : nullptr;
+    const engine::Transform* racket = player->transform().Find("Racket");
+    ASSERT_TRUE(ball && racket);
+    const engine::GameObject* frameObject = racket->Find("Frame") ? &racket->Find("Frame")->gameObject() : nullptr;
+    ASSERT_NE(frameObject, nullptr);
+    const glm::mat4 r = Drawn(racket->gameObject(), clips);
+    const glm::vec3 strings = r * glm::vec4(0, 0.12f, 0, 1);
+    EXPECT_LT(glm::distance(strings, ball->transform().position()), 1.0f) << "hit " << hits;
+    const glm::vec3 racketColour(frameObject->GetComponent<engine::MeshRenderer>()->sharedMaterials()[0]->color);
+    EXPECT_TRUE(SameHue(Pixel(Project(r * glm::vec4(0.08f, 0.12f, 0, 1))), racketColour, 0.97f) ||
+                SameHue(Pixel(Project(r * glm::vec4(-0.08f, 0.12f, 0, 1))), racketColour, 0.97f))
+        << "hit " << hits;
+    ++hits;
+  }
+  EXPECT_EQ(hits, 2) << "the player never hit twice";
+  EXPECT_GE(heads, 10);
 }
 
 // Reads the width and height from a PNG file's header.
