@@ -445,9 +445,10 @@ void MatchSceneBuilder::Build(engine::Scene& scene, bool bonus) const {
   player->startPanel = kit.AddAnimator(startPanel, "hide");
   kit.UiText("Title", startPanel, bonus ? "BONUS ROUND" : "ZEPH TENNIS", {0.5f, 0.8f}, {0, 0}, 110, white);
   kit.UiText("Serve hint", startPanel, bonus ? "Every return breaks the target: +1 diamond" : "Tap when the bar is full to serve",
-             {0.5f, 0.26f}, {0, 0}, 46, white);
+             {0.5f, 0.245f}, {0, 0}, 46, white);
 
-  engine::Text* matchLabel = kit.UiText("Match label", canvas, "Tournament #1", {0.5f, 0.9f}, {0, 0}, 64, gold);
+  // In the header strip, which the score takes over once play starts.
+  engine::Text* matchLabel = kit.UiText("Match label", canvas, "Tournament #1", {0.5f, 1.0f}, {0, -60}, 64, gold);
   player->matchLabel = &matchLabel->gameObject();
 
   GameObject* gamePanel = kit.UiObject("Game panel", canvas, {0.5f, 0.5f}, {0, 0}, {1080, 1920});
@@ -473,10 +474,11 @@ void MatchSceneBuilder::Build(engine::Scene& scene, bool bonus) const {
     scoreTexts->SetActive(false);  // the bonus round counts diamonds, not points
   else
     player->scoreTexts = scoreTexts;
-  kit.UiText("You", scoreTexts, "YOU", {0.32f, 0.93f}, {0, 40}, 40, white);
-  kit.UiText("Them", scoreTexts, "CPU", {0.68f, 0.93f}, {0, 40}, 40, white);
-  gm->playerPointsLabel = kit.UiText("Player points", scoreTexts, "0", {0.32f, 0.93f}, {0, -30}, 96, white);
-  gm->opponentPointsLabel = kit.UiText("Opponent points", scoreTexts, "0", {0.68f, 0.93f}, {0, -30}, 96, white);
+  // A header along the top edge, above the far baseline and the opponent standing on it.
+  kit.UiText("You", scoreTexts, "YOU", {0.32f, 1.0f}, {0, -34}, 40, white);
+  kit.UiText("Them", scoreTexts, "CPU", {0.68f, 1.0f}, {0, -34}, 40, white);
+  gm->playerPointsLabel = kit.UiText("Player points", scoreTexts, "0", {0.32f, 1.0f}, {0, -100}, 84, white);
+  gm->opponentPointsLabel = kit.UiText("Opponent points", scoreTexts, "0", {0.68f, 1.0f}, {0, -100}, 84, white);
   gm->playerPointsAnim = kit.AddAnimator(&gm->playerPointsLabel->gameObject(), "pulse");
   gm->opponentPointsAnim = kit.AddAnimator(&gm->opponentPointsLabel->gameObject(), "pulse");
 
@@ -492,8 +494,10 @@ void MatchSceneBuilder::Build(engine::Scene& scene, bool bonus) const {
   player->indicatorFill = kit.UiImage("Power bar fill", bar, {1.0f, 0.75f, 0.2f, 1.0f}, {0.5f, 0.14f}, {0, 0},
                                       {690, 46}, engine::ImageShape::RoundedRect, 16);
   player->indicatorFill->SetFillAmount(0.0f);
+  kit.UiText("Power bar label", bar, "POWER", {0.5f, 0.14f}, {-280, 50}, 34, white, 16);
 
-  engine::Text* hint = kit.UiText("Hint", canvas, "Tap the lower part of the screen to hit", {0.5f, 0.33f}, {0, 0}, 48,
+  // Hints sit between the near baseline and the power bar, clear of the court's lines.
+  engine::Text* hint = kit.UiText("Hint", canvas, "Tap the lower part of the screen to hit", {0.5f, 0.205f}, {0, 0}, 48,
                                   white, 18);
   player->swipeLabel = kit.AddAnimator(&hint->gameObject(), "flash");
   engine::Text* diamond = kit.UiText("Diamond effect", canvas, "+1 diamond", {0.5f, 0.45f}, {0, 0}, 64,
