@@ -20,6 +20,7 @@
 #include "engine/scene/object_table.h"
 
 namespace engine {
+struct RenderSettings;
 class Camera;
 class Engine;
 class GameObject;
@@ -71,15 +72,19 @@ class SceneView {
   void Place(Item& item, const glm::vec3& eye, const glm::mat4& lightViewProj);
   void DrawShadowMap(const glm::mat4& lightViewProj);
   void DrawItems(const std::vector<Item>& items);
+  void DrawBatches(const glm::vec3& eye, const glm::mat4& lightViewProj, const engine::RenderSettings& rs);
   void DrawParticles(const ParticleField& particles, const glm::mat4& view);
   static glm::mat4 LightMatrix(const glm::vec3& eye, const glm::vec3& forward, const glm::vec3& toLight, int mapSize);
 
-  GlProgram lit_, depth_, particle_;
+  GlProgram lit_, litInstanced_, depth_, particle_;
   PrimitiveMeshes meshes_;
   GLuint shadowFbo_ = 0, shadowMap_ = 0;
-  GLuint particleVao_ = 0, particleVbo_ = 0;
+  GLuint particleVao_ = 0, particleVbo_ = 0, instanceVbo_ = 0;
   std::unordered_map<const engine::GameObject*, World> worlds_;
   std::vector<Item> solid_, seeThrough_, casters_;  // in view; casting shadows into the map
+  std::unordered_map<const PrimitiveMeshes::Mesh*, std::vector<PrimitiveMeshes::Instance>> batches_;
+  std::vector<const PrimitiveMeshes::Mesh*> batchOrder_;  // the batches filled this frame
+  int batched_ = 0;
   glm::mat4 viewProj_{1.0f};
   engine::LifeHandle sunCamera_{};   // the camera the sun was placed for
   glm::vec3 toLight_{0.0f, 1.0f, 0.0f};

@@ -153,6 +153,9 @@ engine::PrefabRef SpectatorPrefab(const Palette& p) {
     GameObject* eyes = kit.Shape("Eyes", PrimitiveShape::Box, p.net, {0.0f, 1.0f, 0.2f}, {0.22f, 0.05f, 0.02f}, go);
     visitor->eyes = kit.AddAnimator(eyes, "eyes");
     visitor->hat = kit.Shape("Hat", PrimitiveShape::Cylinder, p.lines, {0.0f, 1.16f, 0.0f}, {0.36f, 0.12f, 0.36f}, go);
+    // Too small at the back of the stands to throw a shadow worth drawing.
+    eyes->GetComponent<engine::MeshRenderer>()->castShadows = false;
+    visitor->hat->GetComponent<engine::MeshRenderer>()->castShadows = false;
     return go;
   });
 }
