@@ -93,9 +93,13 @@ flat in vec4 vColour;
 float Shadow() {
   vec3 p = vLight.xyz / vLight.w * 0.5 + 0.5;
   if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
-  // One filtered tap: the comparison is filtered over 2 × 2 texels, a soft edge two texels wide
-  // (at 1024 texels over the court, about 4 cm).
-  return texture(uShadowMap, p);
+  // Four filtered taps: a soft edge about four texels wide.
+  float s = 0.0;
+  s += texture(uShadowMap, vec3(p.xy + vec2(-1.1, -0.4) * uShadowTexel, p.z));
+  s += texture(uShadowMap, vec3(p.xy + vec2(0.4, -1.1) * uShadowTexel, p.z));
+  s += texture(uShadowMap, vec3(p.xy + vec2(1.1, 0.4) * uShadowTexel, p.z));
+  s += texture(uShadowMap, vec3(p.xy + vec2(-0.4, 1.1) * uShadowTexel, p.z));
+  return s * 0.25;
 }
 
 void main() {
@@ -311,7 +315,10 @@ void SceneView::Collect(engine::Engine& eng, const ClipPlayer& clips, const glm:
     item.model = w.matrix * glm::translate(glm::mat4(1.0f), r->center) * glm::scale(glm::mat4(1.0f), r->size);
     item.mesh = &meshes_.Get(r->shape, r->size);
     item.twoSided = PrimitiveMeshes::IsOpen(r->shape);
-    item.castShadows = r->castShadows;
+    // Flat things on the ground (the ground, the court, its lines) have nothing under them to
+    // shadow: they stay out of the shadow map, which they would otherwise fill.
+    const bool flat = item.twoSided || std::abs(r->size.y) < 0.03f;
+    item.castShadows = r->castShadows && !flat;
     item.bandCount = std::max<int>(1, static_cast<int>(slots.size()));
     for (int b = 0; b < item.bandCount; ++b) {
       item.colors[b] = colour(static_cast<size_t>(b));
