@@ -212,8 +212,17 @@ PowerupBallSpawner* PowerupSpawner(SceneKit& kit, const MatchSceneValues& v, con
 
 // The referee on a high chair beside the net, watching the ball.
 void Referee(SceneKit& kit, const MatchSceneValues& v, const Palette& p) {
-  kit.Shape("Referee chair", PrimitiveShape::Box, p.racket, {v.refereePos.x, v.refereePos.y / 2.0f, v.refereePos.z},
-            {0.6f, v.refereePos.y, 0.6f});
+  // A high chair: four legs, a seat and a back rest, the seat's top at the referee's height.
+  auto wood = MakeMaterial("Referee chair", {0.2f, 0.42f, 0.3f, 1});
+  GameObject* chair = kit.Empty("Referee chair", nullptr, {v.refereePos.x, 0.0f, v.refereePos.z});
+  const float h = v.refereePos.y;
+  for (float sx : {-1.0f, 1.0f})
+    for (float sz : {-1.0f, 1.0f})
+      kit.Shape("Chair leg", PrimitiveShape::Box, wood, {sx * 0.3f, (h - 0.08f) / 2.0f, sz * 0.3f}, {0.07f, h - 0.08f, 0.07f},
+                chair);
+  kit.Shape("Chair rung", PrimitiveShape::Box, wood, {0.0f, h * 0.45f, 0.3f}, {0.6f, 0.05f, 0.05f}, chair);
+  kit.Shape("Chair rung", PrimitiveShape::Box, wood, {0.0f, h * 0.45f, -0.3f}, {0.6f, 0.05f, 0.05f}, chair);
+  kit.Shape("Chair seat", PrimitiveShape::Box, wood, {0.0f, h - 0.04f, 0.0f}, {0.75f, 0.08f, 0.75f}, chair);
   GameObject* ref = kit.Empty("Referee", nullptr, v.refereePos);
   GameObject* body = kit.Shape("Body", PrimitiveShape::Capsule, p.shorts, {0.0f, 0.55f, 0.0f}, {0.5f, 1.1f, 0.4f}, ref);
   body->GetComponent<engine::MeshRenderer>()->SetSharedMaterials({p.net, p.netTape, p.skin, p.net});

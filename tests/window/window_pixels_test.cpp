@@ -18,11 +18,15 @@
 #include "engine/render/mesh_renderer.h"
 #include "engine/scene/engine.h"
 #include "engine/ui/image.h"
+#include "engine/ui/text.h"
 #include "engine/ui/ui_rect.h"
 #include "game/actors/player.h"
 #include "game/match/ball.h"
 #include "game/match/game_manager.h"
+#include "game/match/match_info.h"
+#include "game/scenes/match_scene_values.h"
 #include "game/scenes/scene_names.h"
+#include "platform/ads/banner_view.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -252,6 +256,96 @@ TEST_F(WindowPixels, EachFigureHasItsHeadOverItsShirtAndTheRacketMeetsTheBallInT
   }
   EXPECT_EQ(hits, 2) << "the player never hit twice";
   EXPECT_GE(heads, 10);
+}
+
+// The screen box of the pixels a text adds to the frame: the frame redrawn without the text,
+// compared inside the text's layout box. Empty (zero size) when the text is not drawn.
+struct Box {
+  glm::vec2 min{1e9f}, max{-1e9f};
+  bool empty() const { return max.x < min.x; }
+  bool Contains(glm::vec2 p, float margin) const {
+    return p.x >= min.x - margin && p.x <= max.x + margin && p.y >= min.y - margin && p.y <= max.y + margin;
+  }
+};
+
+TEST_F(WindowPixels, HintsAndThePowerLabelLieOffEveryCourtLine) {
+  auto* player = Find<game::Player>();
+  ASSERT_TRUE(player && player->indicator && player->swipeLabel);
+  for (int frame = 0; frame < 600 && !player->indicator->GetBool("Active"); ++frame) Step();
+  Step(30);  // the serve bar and its label popped in
+  player->swipeLabel->SetTrigger("Play");
+  Step(12);
+  const game::MatchSceneValues v;
+  // Points along every court line, on the screen (engine pixels, origin bottom-left).
+  std::vector<glm::vec2> lines;
+  const float w = v.courtHalfWidth, l = v.courtHalfLength, s = game::Ball::kOutLineZ;
+  const glm::vec3 ends[][2] = {{{-w, 0, -l}, {-w, 0, l}}, {{w, 0, -l}, {w, 0, l}},  {{-w, 0, l}, {w, 0, l}},
+                               {{-w, 0, -l}, {w, 0, -l}}, {{-w, 0, s}, {w, 0, s}},  {{-w, 0, -s}, {w, 0, -s}},
+                               {{0, 0, -s}, {0, 0, s}}};
+  for (const auto& e : ends)
+    for (int i = 0; i <= 400; ++i) lines.push_back(Project(glm::mix(e[0], e[1], static_cast<float>(i) / 400.0f)));
+
+  const std::vector<uint8_t> with = pixels_;
+  for (const char* name : {"Serve hint", "Power bar label", "Hint"}) {
+    engine::GameObject* go = eng_->scene().Find(name);
+    ASSERT_NE(go, nullptr) << name;
+    auto* text = go->GetComponent<engine::Text>();
+    const app::window::InterfaceLayout::Element* element = nullptr;
+    for (const auto& e : renderer_->layout().elements())
+      if (e.text == text) element = &e;
+    ASSERT_NE(element, nullptr) << name << " is not on screen";
+    const std::string saved = text->text;
+    text->text.clear();
+    renderer_->Draw(*eng_);
+    std::vector<uint8_t> without;
+    renderer_->target().ReadPixels(without);
+    text->text = saved;
+    Box box;
+    for (int y = static_cast<int>(element->min.y); y < static_cast<int>(element->min.y + element->size.y); ++y)
+      for (int x = static_cast<int>(element->min.x); x < static_cast<int>(element->min.x + element->size.x); ++x) {
+        if (x < 0 || y < 0 || x >= kWidth || y >= kHeight) continue;
+        const size_t i = (static_cast<size_t>(y) * kWidth + static_cast<size_t>(x)) * 4;
+        int diff = 0;
+        for (int c = 0; c < 3; ++c) diff += std::abs(int(with[i + c]) - int(without[i + c]));
+        if (diff < 40) continue;
+        // Rows of the read-back image run from the top; engine pixels from the bottom.
+        const glm::vec2 p(static_cast<float>(x), static_cast<float>(kHeight - 1 - y));
+        box.min = glm::min(box.min, p);
+        box.max = glm::max(box.max, p);
+      }
+    ASSERT_FALSE(box.empty()) << name << " draws nothing";
+    int crossings = 0;
+    for (const glm::vec2& p : lines) crossings += box.Contains(p, 2.0f) ? 1 : 0;
+    EXPECT_EQ(crossings, 0) << name << " lies over a court line";
+  }
+}
+
+TEST_F(WindowPixels, ResultsTimerAndItsHintSitAboveTheBannerAndAreDrawn) {
+  engine::GameObject* holder = eng_->scene().CreateObject("MatchInfo");
+  holder->SetSurvivesSceneLoad(true);
+  auto* info = holder->AddComponent<game::MatchInfo>();
+  info->won = false;
+  info->scoreText = "1 - 3";
+  ASSERT_TRUE(eng_->LoadSceneNow(game::SceneNames::Dance));
+  Step(40);
+  const auto& layout = renderer_->layout();
+  const float bannerTop = layout.screenSize().y - platform::BannerView::kHeight * layout.uiScale();
+  int seen = 0;
+  for (const char* name : {"Timer back", "Timer bar", "Tap hint"}) {
+    engine::GameObject* go = eng_->scene().Find(name);
+    ASSERT_NE(go, nullptr) << name;
+    for (const auto& e : layout.elements()) {
+      if (!(e.text && &e.text->gameObject() == go) && !(e.image && &e.image->gameObject() == go)) continue;
+      EXPECT_LT(e.min.y + e.size.y, bannerTop) << name << " reaches under the banner";
+      ++seen;
+    }
+  }
+  EXPECT_EQ(seen, 3);
+  // The running timer shows in its own colour.
+  engine::Image* bar = eng_->scene().Find("Timer bar")->GetComponent<engine::Image>();
+  engine::Vec2 min, extent;
+  bar->gameObject().GetComponent<engine::UiRect>()->ScreenRect(kWidth, kHeight, min, extent);
+  EXPECT_TRUE(SameHue(Pixel({min.x + 4.0f, min.y + extent.y * 0.5f}), glm::vec3(bar->color), 0.99f));
 }
 
 // Reads the width and height from a PNG file's header.
