@@ -224,7 +224,8 @@ void Referee(SceneKit& kit, const MatchSceneValues& v, const Palette& p) {
   kit.Shape("Chair rung", PrimitiveShape::Box, wood, {0.0f, h * 0.45f, -0.3f}, {0.6f, 0.05f, 0.05f}, chair);
   kit.Shape("Chair seat", PrimitiveShape::Box, wood, {0.0f, h - 0.04f, 0.0f}, {0.75f, 0.08f, 0.75f}, chair);
   GameObject* ref = kit.Empty("Referee", nullptr, v.refereePos);
-  GameObject* body = kit.Shape("Body", PrimitiveShape::Capsule, p.shorts, {0.0f, 0.55f, 0.0f}, {0.5f, 1.1f, 0.4f}, ref);
+  // Seated like a spectator: the body centred on the seat, the eyes 1 above it.
+  GameObject* body = kit.Shape("Body", PrimitiveShape::Capsule, p.shorts, Vec3(0.0f), {0.5f, 1.1f, 0.4f}, ref);
   body->GetComponent<engine::MeshRenderer>()->SetSharedMaterials({p.net, p.netTape, p.skin, p.net});
   kit.Shape("Eyes", PrimitiveShape::Box, p.net, {0.0f, 1.0f, 0.2f}, {0.22f, 0.05f, 0.02f}, ref);
   ref->AddComponent<RotateReferee>();
