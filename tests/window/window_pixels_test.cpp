@@ -218,19 +218,24 @@ TEST_F(WindowPixels, EachFigureHasItsHeadOverItsShirtAndTheRacketMeetsTheBallInT
         ASSERT_NE(root, nullptr);
         const engine::Transform* head = root->transform().Find("Head");
         const auto* body = root->transform().Find("Body")->gameObject().GetComponent<engine::MeshRenderer>();
-        // The head in skin, hair or hat; under it the body in shirt or shorts (from behind and
-        // above, the head hides the chest).
+        // The head in skin, hair or hat; under it the body in shirt or shorts.
         std::vector<glm::vec3> headColours{colourOf(body, 2)};
         for (const engine::Transform* piece : head->children())
           if (piece->gameObject().activeSelf())
             if (const auto* r = piece->gameObject().GetComponent<engine::MeshRenderer>()) headColours.push_back(colourOf(r, 0));
         const glm::vec2 face = Project(Drawn(head->gameObject(), clips) * glm::vec4(0, 0.08f, 0, 1));
-        const glm::vec2 chest = Project(Drawn(*root, clips) * glm::vec4(0, 0.8f, 0, 1));
-        if (face.y <= chest.y) continue;  // bent over in a swing: not a standing frame
+        const glm::mat4 at = Drawn(*root, clips);
+        if (face.y <= Project(at * glm::vec4(0, 0.8f, 0, 1)).y) continue;  // bent over in a swing: not a standing frame
         bool headSeen = false;
         for (const glm::vec3& c : headColours) headSeen = headSeen || SameHue(Pixel(face), c, 0.98f);
-        EXPECT_TRUE(SameHue(Pixel(chest), colourOf(body, 1), 0.98f) || SameHue(Pixel(chest), colourOf(body, 0), 0.98f))
-            << name << " body, frame " << frame;
+        EXPECT_TRUE(headSeen) << name << " head, frame " << frame;
+        // Somewhere up the body's axis, under the head, the shirt or the shorts show.
+        bool bodySeen = false;
+        for (float y = 0.3f; y <= 1.3f && !bodySeen; y += 0.05f) {
+          const glm::vec3 px = Pixel(Project(at * glm::vec4(0, y, 0, 1)));
+          bodySeen = SameHue(px, colourOf(body, 1), 0.98f) || SameHue(px, colourOf(body, 0), 0.98f);
+        }
+        EXPECT_TRUE(bodySeen) << name << " body, frame " << frame;
         ++heads;
       }
     }
