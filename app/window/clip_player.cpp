@@ -12,6 +12,7 @@
 #include "engine/scene/engine.h"
 #include "engine/ui/screen.h"
 #include "engine/ui/ui_rect.h"
+#include "game/match/ball.h"
 
 namespace app::window {
 
@@ -58,19 +59,6 @@ glm::mat4 LocalMatrix(const engine::Transform& t) {
   return Translate(t.localPosition()) * glm::mat4_cast(t.localRotation()) * glm::scale(glm::mat4(1.0f), t.localScale());
 }
 
-// The pose, in a child's own frame, that turns it by `rotation` about `pivot` of its parent's
-// frame (an arm swinging about the shoulder).
-glm::mat4 AboutParentPoint(const engine::Transform& child, const glm::vec3& pivot, const glm::mat4& rotation) {
-  const glm::mat4 local = LocalMatrix(child);
-  return glm::inverse(local) * Translate(pivot) * rotation * Translate(-pivot) * local;
-}
-
-// Where the racket arm turns: above the hand and halfway to the body's centre line.
-glm::vec3 Shoulder(const engine::Transform& racket) {
-  const glm::vec3 hand = racket.localPosition();
-  return {hand.x * 0.45f, hand.y + 0.38f, 0.0f};
-}
-
 float FlashDuration(const std::string& trigger) {
   if (trigger == "Countdown") return 3.0f;
   if (trigger == "Show") return 1.5f;
@@ -88,6 +76,51 @@ const ClipPlayer::Pose* ClipPlayer::PoseOf(const GameObject& object) const {
   return it == poses_.end() ? nullptr : &it->second;
 }
 
+const FigureRig::Pose* ClipPlayer::FigureOf(const GameObject& object) const {
+  auto it = figures_.find(&object);
+  if (it == figures_.end() && object.transform().parent()) it = figures_.find(&object.transform().parent()->gameObject());
+  return it == figures_.end() ? nullptr : &it->second;
+}
+
+void ClipPlayer::PoseFigure(const GameObject& root, const FigureRig::Pose& pose) {
+  figures_[&root] = pose;
+  const engine::Transform* body = root.transform().Find("Body");
+  const auto* renderer = body ? body->gameObject().GetComponent<engine::MeshRenderer>() : nullptr;
+  if (!renderer) return;
+  const glm::mat4 figure = LocalMatrix(*body) * FigureRig::FigureFrame(*renderer);
+  const FigureRig::Form form = FigureRig::FormOf(renderer->size);
+  const FigureRig::Skeleton posed = FigureRig::Solve(pose, form);
+  if (engine::Transform* head = root.transform().Find("Head")) {
+    // The head pieces keep their own turn (the character looks at the ball) and ride on the
+    // posed head joint.
+    static const FigureRig::Skeleton kRest = FigureRig::Solve({}, FigureRig::Form::Standing);
+    const FigureRig::Skeleton rest = form == FigureRig::Form::Standing ? kRest : FigureRig::Solve({}, form);
+    const glm::mat4 moved = figure * posed.joints[FigureRig::kHead] * glm::inverse(rest.joints[FigureRig::kHead]) *
+                            glm::inverse(figure);
+    const glm::mat4 local = LocalMatrix(*head);
+    Pose& hp = PoseFor(head->gameObject());
+    hp.local = glm::inverse(local) * moved * local * hp.local;
+  }
+  if (engine::Transform* racket = root.transform().Find("Racket")) {
+    Pose& rp = PoseFor(racket->gameObject());
+    rp.local = glm::inverse(LocalMatrix(*racket)) * figure * FigureRig::RacketInHand(posed) * rp.local;
+  }
+}
+
+glm::vec3 ClipPlayer::AimOf(const GameObject& character, double at, uint64_t key) {
+  Aim& aim = aims_[key];
+  if (aim.at != at) {
+    aim.at = at;
+    // Without a ball, a swing aims out to the right at the hip.
+    aim.ball = {0.9f, 0.9f, 0.5f};
+    if (ballInPlay_) {
+      const engine::Transform& t = character.transform();
+      aim.ball = glm::inverse(glm::mat4_cast(t.rotation())) * glm::vec4(ball_ - t.position(), 1.0f);
+    }
+  }
+  return aim.ball;
+}
+
 const ClipPlayer::UiState* ClipPlayer::UiOf(const GameObject& object) const {
   auto it = ui_.find(&object);
   return it == ui_.end() ? nullptr : &it->second;
@@ -101,6 +134,10 @@ float ClipPlayer::FieldOfViewScale(const GameObject& cameraObject) const {
 void ClipPlayer::Update(engine::Engine& eng) {
   poses_.clear();
   ui_.clear();
+  figures_.clear();
+  const game::Ball* ball = eng.scene().FindObjectOfType<game::Ball>();
+  ballInPlay_ = ball != nullptr;
+  if (ball) ball_ = ball->transform().position();
   fov_.clear();
   const double now = eng.time().realTime();
   const double game = eng.time().time();
@@ -124,6 +161,16 @@ void ClipPlayer::Update(engine::Engine& eng) {
     }
   }
   std::erase_if(tracks_, [](const auto& kv) { return !kv.second.seen; });
+  std::erase_if(aims_, [this](const auto& kv) { return !tracks_.contains(kv.first); });
+  // Figures no clip moves (the shop's models, the umpire, the bracket portraits) stand and breathe.
+  for (engine::MeshRenderer* r : eng.scene().FindObjectsOfType<engine::MeshRenderer>()) {
+    if (r->sharedMaterials().size() < 4 || FigureOf(r->gameObject())) continue;
+    const GameObject& body = r->gameObject();
+    const engine::Transform* parent = body.transform().parent();
+    const GameObject& root = body.name() == "Body" && parent ? parent->gameObject() : body;
+    const float phase = static_cast<float>(reinterpret_cast<uintptr_t>(&root) % 997u) * 0.0063f;
+    PoseFigure(root, FigureRig::Idle(static_cast<float>(game), phase));
+  }
 }
 
 void ClipPlayer::Observe(Track& t, const Animator& a, double now, bool firstSight) {
@@ -270,33 +317,70 @@ void ClipPlayer::Evaluate3d(const Animator& a, double gameTime, uint64_t key) {
     const float sinceChange = age(a.BoolChangedAt("Moving"));
     const float run = moving ? Clamp01(sinceChange / 0.15f) : 1.0f - Clamp01(sinceChange / 0.15f);
     const float p = clock * 13.0f;
-    float bob = std::abs(std::sin(p)) * 0.09f * run + 0.015f * std::sin(clock * 4.0f + phase) * (1.0f - run);
-    const float lean = 9.0f * run;
-    const float sway = std::sin(p) * 4.0f * run;
+    const float stride = std::sin(p);
+    float bob = std::abs(stride) * 0.07f * run;
+
+    FigureRig::Pose f = FigureRig::Idle(clock, phase);
+    // Run: legs and arms swing in opposition, knees lift, the chest leans a little into it.
+    for (int i = 0; i < 2; ++i) {
+      const float s = i == 0 ? stride : -stride;
+      FigureRig::Leg& leg = f.legs[i];
+      leg.swing = 38.0f * s * run;
+      leg.knee = (15.0f + 45.0f * std::max(0.0f, -std::cos(p + (i == 0 ? 0.0f : kPi)))) * run;
+      FigureRig::Arm& arm = f.arms[i];
+      arm.raise += -32.0f * s * run;
+      arm.elbow += (80.0f - arm.elbow) * run;
+    }
+    f.chestLean += 8.0f * run;
+    f.chestTwist = 6.0f * stride * run;
 
     const float hit = age(a.LastTriggerTime("Hit right"));
     const float serve = std::min(age(a.LastTriggerTime("Serve")), age(a.LastTriggerTime("Power serve")));
     const bool power = age(a.LastTriggerTime("Power serve")) <= serve;
-    float racketYaw = 0.0f, racketTilt = 0.0f, racketLift = 0.0f;
-    if (hit < serve && hit < 0.55f) {
-      // Forehand: back, through the ball, across the body, back to rest.
-      racketYaw = Keyframes(hit, {{0.0f, 0.0f}, {0.1f, 70.0f}, {0.3f, -115.0f}, {0.55f, 0.0f}});
-      racketTilt = Keyframes(hit, {{0.0f, 0.0f}, {0.12f, -55.0f}, {0.35f, -60.0f}, {0.55f, 0.0f}});
-    } else if (serve < 0.8f) {
-      // Serve: the racket rises behind the head, strikes at the top (the ball leaves at 0.28 s)
-      // and follows through in front.
-      racketLift = Keyframes(serve, {{0.0f, 0.0f}, {0.2f, 150.0f}, {0.3f, 205.0f}, {0.48f, 300.0f}, {0.8f, 360.0f}});
-      if (power) bob += 0.25f * std::sin(kPi * Clamp01((serve - 0.12f) / 0.32f));
+    if (hit < serve && hit < 0.6f) {
+      // Forehand: the trigger fires as the ball is struck, so the racket reaches the ball within
+      // the first frame (aimed at where the ball was), then follows through across the body.
+      const glm::vec3 ballAt = AimOf(go, a.LastTriggerTime("Hit right"), key);
+      const glm::vec3 shoulder(0.26f, 1.41f, 0.0f);
+      const glm::vec3 d = ballAt - shoulder;
+      const float around = std::clamp(glm::degrees(std::atan2(d.z, std::max(d.x, 0.05f))), -20.0f, 100.0f);
+      const float up = std::clamp(glm::degrees(std::atan2(d.y, std::hypot(d.x, d.z))), -70.0f, 40.0f);
+      FigureRig::Arm& r = f.arms[0];
+      const float w = 1.0f - Clamp01((hit - 0.42f) / 0.18f);  // back to the run or rest pose
+      const float contact = 83.0f + up;  // level with the shoulder at 83 (the rest spread adds 7)
+      r.spread += (Keyframes(hit, {{0.0f, contact}, {0.05f, contact}, {0.26f, 60.0f}, {0.42f, 40.0f}}) - r.spread) * w;
+      r.sweep += (Keyframes(hit, {{0.0f, around - 10.0f}, {0.04f, around}, {0.26f, std::max(around, 40.0f) + 70.0f},
+                                  {0.42f, 110.0f}}) - r.sweep) * w;
+      r.raise += (Keyframes(hit, {{0.0f, 0.0f}, {0.06f, 0.0f}, {0.26f, 35.0f}}) - r.raise) * w;
+      r.elbow += (Keyframes(hit, {{0.0f, 5.0f}, {0.06f, 5.0f}, {0.26f, 55.0f}}) - r.elbow) * w;
+      f.chestTwist += Keyframes(hit, {{0.0f, 0.0f}, {0.06f, 0.0f}, {0.26f, 35.0f}, {0.6f, 0.0f}});
+      f.arms[1].raise += 30.0f * w;
+      f.arms[1].sweep += 20.0f * w;
+    } else if (serve < 0.9f) {
+      // Serve: the left hand tosses, the racket drops behind the back, strikes at full stretch
+      // over the head when the ball leaves (0.28 s) and follows through across the front.
+      FigureRig::Arm& r = f.arms[0];
+      FigureRig::Arm& l = f.arms[1];
+      const float w = 1.0f - Clamp01((serve - 0.65f) / 0.25f);
+      r.raise += (Keyframes(serve, {{0.0f, 20.0f}, {0.18f, 150.0f}, {0.28f, 175.0f}, {0.5f, 40.0f}, {0.65f, 20.0f}}) -
+                  r.raise) * w;
+      r.elbow += (Keyframes(serve, {{0.0f, 60.0f}, {0.18f, 120.0f}, {0.28f, 5.0f}, {0.5f, 20.0f}, {0.65f, 60.0f}}) -
+                  r.elbow) * w;
+      r.spread += Keyframes(serve, {{0.0f, 0.0f}, {0.18f, 25.0f}, {0.28f, 10.0f}, {0.5f, 0.0f}}) * w;
+      r.sweep += Keyframes(serve, {{0.28f, 0.0f}, {0.5f, 45.0f}, {0.65f, 10.0f}}) * w;
+      l.raise += (Keyframes(serve, {{0.0f, 30.0f}, {0.15f, 165.0f}, {0.3f, 150.0f}, {0.5f, 30.0f}}) - l.raise) * w;
+      l.elbow *= 1.0f - 0.8f * w;
+      f.chestLean += Keyframes(serve, {{0.0f, 0.0f}, {0.18f, -12.0f}, {0.3f, 6.0f}, {0.5f, 14.0f}, {0.75f, 0.0f}});
+      f.headNod += -20.0f * std::sin(kPi * Clamp01(serve / 0.4f));
+      const float crouch = std::sin(kPi * Clamp01(serve / 0.2f));
+      for (FigureRig::Leg& leg : f.legs) leg.knee += 25.0f * crouch;
+      bob -= 0.05f * crouch;
+      // A power serve jumps into the ball.
+      if (power) bob += 0.3f * std::sin(kPi * Clamp01((serve - 0.14f) / 0.3f));
     }
-    const float twist = 0.3f * racketYaw;
     Pose& root = PoseFor(go);
-    root.local = root.local * Translate({0.0f, bob, 0.0f}) * RotateY(twist) * RotateX(lean) * RotateZ(sway);
-    if (racketYaw != 0.0f || racketTilt != 0.0f || racketLift != 0.0f)
-      if (engine::Transform* racket = go.transform().Find("Racket")) {
-        const glm::mat4 r = RotateY(racketYaw) * RotateZ(racketTilt) * RotateX(racketLift);
-        Pose& rp = PoseFor(racket->gameObject());
-        rp.local = rp.local * AboutParentPoint(*racket, Shoulder(*racket), r);
-      }
+    root.local = root.local * Translate({0.0f, bob, 0.0f});
+    PoseFigure(go, f);
     return;
   }
   if (clip == "dance") {
@@ -305,48 +389,69 @@ void ClipPlayer::Evaluate3d(const Animator& a, double gameTime, uint64_t key) {
     if (!go.GetComponent<engine::MeshRenderer>() && go.transform().parent()) target = &go.transform().parent()->gameObject();
     const int type = std::clamp(a.GetInteger("Type"), 0, 7);
     const float t = clock;
-    glm::mat4 body(1.0f), arm(1.0f);
+    const float beat = std::sin(t * 6.0f);
+    glm::mat4 body(1.0f);
+    FigureRig::Pose f = FigureRig::Idle(t, phase);
+    FigureRig::Arm& r = f.arms[0];
+    FigureRig::Arm& l = f.arms[1];
     switch (type) {
-      case 0:  // no dance chosen: the loser's sulk, head down and swaying, racket hanging
-        body = RotateX(12.0f + 3.0f * std::sin(t * 1.5f)) * RotateZ(5.0f * std::sin(t * 1.2f));
-        arm = RotateX(-15.0f);
+      case 0:  // no dance chosen: disbelief, hands on the head, the head shaking slowly
+        r = {110.0f, 70.0f, 10.0f, 125.0f};
+        l = r;
+        f.headTurn = 18.0f * std::sin(t * 2.2f);
+        f.headNod = 12.0f;
+        f.chestLean = 8.0f + 3.0f * std::sin(t * 1.5f);
         break;
       case 1:  // hops with the racket waving overhead
-        body = Translate({0.0f, std::abs(std::sin(t * 6.0f)) * 0.35f, 0.0f});
-        arm = RotateX(165.0f) * RotateZ(25.0f * std::sin(t * 6.0f));
+        body = Translate({0.0f, std::abs(beat) * 0.35f, 0.0f});
+        r = {170.0f, 10.0f + 20.0f * beat, 0.0f, 10.0f};
+        l = {20.0f, 40.0f, 0.0f, 30.0f};
+        for (FigureRig::Leg& leg : f.legs) leg.knee = 30.0f * (1.0f - std::abs(beat));
         break;
-      case 2:  // spins on the spot
+      case 2:  // spins on the spot, arms out
         body = Translate({0.0f, std::abs(std::sin(t * 8.0f)) * 0.08f, 0.0f}) * RotateY(t * 290.0f);
-        arm = RotateZ(-70.0f);
+        r = {0.0f, 80.0f, 0.0f, 10.0f};
+        l = r;
         break;
-      case 3:  // sways side to side
-        body = Translate({0.0f, std::abs(std::sin(t * 5.0f)) * 0.1f, 0.0f}) * RotateZ(14.0f * std::sin(t * 5.0f));
-        arm = RotateX(120.0f + 30.0f * std::sin(t * 5.0f));
+      case 3:  // sways side to side, arms up
+        body = Translate({0.0f, std::abs(std::sin(t * 5.0f)) * 0.1f, 0.0f});
+        f.chestSide = 14.0f * std::sin(t * 5.0f);
+        r = {150.0f, 20.0f + 15.0f * std::sin(t * 5.0f), 0.0f, 20.0f};
+        l = {150.0f, 20.0f - 15.0f * std::sin(t * 5.0f), 0.0f, 20.0f};
         break;
       case 4:  // racket guitar
-        body = RotateX(-10.0f) * Translate({0.0f, 0.05f * std::abs(std::sin(t * 9.0f)), 0.0f});
-        arm = RotateY(-60.0f) * RotateZ(-80.0f + 20.0f * std::sin(t * 14.0f));
+        f.chestLean = -10.0f;
+        body = Translate({0.0f, 0.05f * std::abs(std::sin(t * 9.0f)), 0.0f});
+        r = {40.0f, 10.0f, 70.0f, 60.0f + 15.0f * std::sin(t * 14.0f)};
+        l = {70.0f, 0.0f, 40.0f, 30.0f};
+        f.headNod = 15.0f * std::abs(std::sin(t * 9.0f));
         break;
-      case 5:  // squats
-        body = Translate({0.0f, -0.15f * (0.5f - 0.5f * std::cos(t * 6.0f)), 0.0f});
-        arm = RotateX(90.0f * (0.5f - 0.5f * std::cos(t * 6.0f)));
+      case 5:  // squats, arms forward
+        body = Translate({0.0f, -0.2f * (0.5f - 0.5f * std::cos(t * 6.0f)), 0.0f});
+        for (FigureRig::Leg& leg : f.legs) {
+          leg.swing = 45.0f * (0.5f - 0.5f * std::cos(t * 6.0f));
+          leg.knee = 80.0f * (0.5f - 0.5f * std::cos(t * 6.0f));
+        }
+        r = {90.0f * (0.5f - 0.5f * std::cos(t * 6.0f)), 0.0f, 0.0f, 10.0f};
+        l = r;
         break;
-      case 6:  // nods to the beat
-        body = RotateX(20.0f * (0.5f + 0.5f * std::sin(t * 9.0f)));
-        arm = RotateX(60.0f * (0.5f + 0.5f * std::sin(t * 9.0f)));
+      case 6:  // nods to the beat, fists pumping
+        f.headNod = 20.0f * (0.5f + 0.5f * std::sin(t * 9.0f));
+        r = {60.0f + 40.0f * (0.5f + 0.5f * std::sin(t * 9.0f)), 20.0f, 0.0f, 100.0f};
+        l = {60.0f + 40.0f * (0.5f - 0.5f * std::sin(t * 9.0f)), 20.0f, 0.0f, 100.0f};
         break;
-      default:  // shuffles sideways
-        body = Translate({0.5f * std::sin(t * 3.0f), 0.06f * std::abs(std::sin(t * 6.0f)), 0.0f}) *
-               RotateZ(8.0f * std::sin(t * 6.0f));
-        arm = RotateX(140.0f) * RotateY(30.0f * std::sin(t * 3.0f));
+      default:  // shuffles sideways, racket overhead
+        body = Translate({0.5f * std::sin(t * 3.0f), 0.06f * std::abs(beat), 0.0f});
+        f.chestSide = 8.0f * beat;
+        r = {160.0f, 0.0f, 30.0f * std::sin(t * 3.0f), 20.0f};
+        l = {30.0f, 30.0f, 0.0f, 60.0f};
+        f.legs[0].swing = 20.0f * beat;
+        f.legs[1].swing = -20.0f * beat;
         break;
     }
     Pose& root = PoseFor(*target);
     root.local = root.local * body;
-    if (engine::Transform* racket = target->transform().Find("Racket")) {
-      Pose& rp = PoseFor(racket->gameObject());
-      rp.local = rp.local * AboutParentPoint(*racket, Shoulder(*racket), arm);
-    }
+    PoseFigure(*target, f);
     return;
   }
   if (clip == "crowd") {
@@ -358,18 +463,33 @@ void ClipPlayer::Evaluate3d(const Animator& a, double gameTime, uint64_t key) {
     glm::mat4 m = Translate({0.0f, 0.02f * std::sin(clock * rate + phase), 0.0f}) *
                   RotateY(4.0f * std::sin(clock * rate * 0.5f + phase));
     constexpr float kCheer = 1.6f, kSad = 1.8f;
+    FigureRig::Pose f;
+    f.arms[0] = f.arms[1] = {25.0f + 5.0f * std::sin(clock * rate + phase), 0.0f, 10.0f, 50.0f};
     if (cheer < sad && cheer < kCheer) {
       const float blend = a.GetFloat("CheeringType");
       const float jumps = 2.0f + std::round(blend * 2.0f);
       const float height = 0.18f + 0.22f * blend;
       const float y = height * std::abs(std::sin(kPi * jumps * cheer / kCheer));
       m = m * Translate({0.0f, y, 0.0f}) * RotateZ(10.0f * std::sin(cheer * 14.0f) * (1.0f - cheer / kCheer));
+      // Both arms thrown up and waving.
+      const float up = std::sin(kPi * Clamp01(cheer / 0.25f) * 0.5f) * (1.0f - Clamp01((cheer - kCheer + 0.3f) / 0.3f));
+      for (int i = 0; i < 2; ++i) {
+        const float wave = std::sin(cheer * 16.0f + (i == 0 ? 0.0f : kPi));
+        f.arms[i] = {25.0f + 140.0f * up, (15.0f + 15.0f * wave) * up, 0.0f, 50.0f * (1.0f - up) + 15.0f * up};
+      }
     } else if (sad < kSad) {
       const float blend = a.GetFloat("SadType");
       const float env = std::sin(kPi * Clamp01(sad / kSad));
       m = m * Translate({0.0f, -0.06f * env, 0.0f}) * RotateX(-(14.0f + 12.0f * blend) * env) *
           RotateY(12.0f * std::sin(sad * 10.0f) * env * (1.0f - blend * 0.5f));
+      // Disbelief: the hands go to the head.
+      for (FigureRig::Arm& arm : f.arms) {
+        arm.raise += (150.0f - arm.raise) * env;
+        arm.spread += 40.0f * env;
+        arm.elbow += (140.0f - arm.elbow) * env;
+      }
     }
+    PoseFigure(go, f);
     Pose& p = PoseFor(go);
     p.local = p.local * m;
     return;

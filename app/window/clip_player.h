@@ -7,17 +7,21 @@
 //              "fade" (full-screen cover: clears when the scene starts, covers after
 //              "transition"), "pulse" (grows and flashes on any trigger), "fadeout" (gone after
 //              "Fade"), "title" (pops in when the scene starts; bounces while "Won")
-//   3D         "character" (run cycle while "Moving", swing on "Hit right", serve on "Serve" and
-//              "Power serve"), "dance" (dance "Type" 1 to 7, a sulk for 0; it moves the parent
-//              when the animator sits on an empty child), "crowd" ("Cheer" and "Sad", blended by
-//              "CheeringType" and "SadType", idle variant "Type"), "eyes" (blink), "ring" (pulses
+//   3D         "character" (idle breathing, run cycle while "Moving", forehand on "Hit right"
+//              whose racket meets the ball as the trigger fires, serve with toss on "Serve" and
+//              "Power serve", the racket striking when the ball leaves at 0.28 s), "dance" (dance
+//              "Type" 1 to 7, disbelief for 0; it moves the parent when the animator sits on an
+//              empty child), "crowd" ("Cheer" and "Sad", blended by "CheeringType" and
+//              "SadType", idle variant "Type"), "eyes" (blink), "ring" (pulses
 //              unless "Paused"), "ball" (pops on "Grow"), "zoom" (narrows the camera after
 //              "zoom"), and "popup", "flash", "hide" as above (a 3D "flash" pulses instead of
 //              hiding)
 //
 // Interface clips run on the unscaled clock, so pop-ins stay brisk in slow motion and the pause
 // panel still animates at time scale 0; 3D clips run on game time times the animator's speed, so
-// a paused game freezes its characters. A disabled animator plays nothing. Unknown clip sets do
+// a paused game freezes its characters. Character and dance clips pose a figure's joints (see
+// FigureRig): the body never tilts as a whole; the head pieces follow the posed head and the
+// racket sits in the right hand. A disabled animator plays nothing. Unknown clip sets do
 // nothing.
 
 #include <cstdint>
@@ -25,6 +29,8 @@
 #include <unordered_map>
 
 #include <glm/glm.hpp>
+
+#include "app/window/figure_rig.h"
 
 namespace engine {
 class Animator;
@@ -53,6 +59,8 @@ class ClipPlayer {
   // The clip state of an object this frame, or null when no clip moves it.
   const Pose* PoseOf(const engine::GameObject& object) const;
   const UiState* UiOf(const engine::GameObject& object) const;
+  // The joint pose of the figure whose root (or body) is this object, or null when no clip moves it.
+  const FigureRig::Pose* FigureOf(const engine::GameObject& object) const;
   // Multiplies the field of view of a camera object ("zoom"); 1 without a zoom clip.
   float FieldOfViewScale(const engine::GameObject& cameraObject) const;
 
@@ -76,12 +84,25 @@ class ClipPlayer {
   void ObserveBool(Track& t, const engine::Animator& a, const std::string& name, double now, bool firstSight);
   bool EvaluateUi(Track& t, const engine::Animator& a, double now, bool firstSight, bool fullScreen, UiState& out);
   void Evaluate3d(const engine::Animator& a, double gameTime, uint64_t key);
+  // The ball's place in the character's frame at the moment of its swing `at`, kept for the swing.
+  glm::vec3 AimOf(const engine::GameObject& character, double at, uint64_t key);
   Pose& PoseFor(const engine::GameObject& object);
+  // Poses the figure under `root` and seats its head pieces and racket on the posed joints.
+  void PoseFigure(const engine::GameObject& root, const FigureRig::Pose& pose);
 
   std::unordered_map<uint64_t, Track> tracks_;
   std::unordered_map<const engine::GameObject*, Pose> poses_;
   std::unordered_map<const engine::GameObject*, UiState> ui_;
   std::unordered_map<const engine::GameObject*, float> fov_;
+  std::unordered_map<const engine::GameObject*, FigureRig::Pose> figures_;
+  // Where the ball was, in a character's own frame, when its last swing began (by animator).
+  struct Aim {
+    double at = -1.0;
+    glm::vec3 ball{0.0f};
+  };
+  std::unordered_map<uint64_t, Aim> aims_;
+  bool ballInPlay_ = false;
+  glm::vec3 ball_{0.0f};
 };
 
 }  // namespace app::window

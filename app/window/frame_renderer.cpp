@@ -11,7 +11,7 @@
 namespace app::window {
 
 namespace {
-constexpr int kSamples = 4;
+constexpr int kSamples = 1;
 
 double Since(std::chrono::steady_clock::time_point t) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - t).count();

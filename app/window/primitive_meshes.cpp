@@ -9,12 +9,29 @@ using engine::PrimitiveShape;
 
 namespace {
 constexpr int kCapsuleKeyBase = 1000;
+constexpr int kCoarseKey = 100000;  // added to the key of a coarse mesh
 constexpr float kCapsuleSteps = 64.0f;  // proportion steps of the capsule cache
 }  // namespace
 
 void PrimitiveMeshes::Mesh::Draw() const {
   glBindVertexArray(vao);
   glDrawElements(GL_TRIANGLES, indexCount, GL_UNSIGNED_INT, nullptr);
+}
+
+void PrimitiveMeshes::Mesh::DrawInstances(GLuint instanceBuffer, GLsizei count) const {
+  glBindVertexArray(vao);
+  glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer);
+  const auto stride = static_cast<GLsizei>(sizeof(Instance));
+  for (GLuint c = 0; c < 4; ++c) {
+    glEnableVertexAttribArray(kInstanceModel + c);
+    glVertexAttribPointer(kInstanceModel + c, 4, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<void*>(offsetof(Instance, model) + c * sizeof(glm::vec4)));
+    glVertexAttribDivisor(kInstanceModel + c, 1);
+  }
+  glEnableVertexAttribArray(kInstanceColour);
+  glVertexAttribPointer(kInstanceColour, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(Instance, colour)));
+  glVertexAttribDivisor(kInstanceColour, 1);
+  glDrawElementsInstanced(GL_TRIANGLES, indexCount, GL_UNSIGNED_INT, nullptr, count);
 }
 
 PrimitiveMeshes::~PrimitiveMeshes() {
@@ -46,7 +63,7 @@ PrimitiveMeshes::Mesh PrimitiveMeshes::Upload(const MeshData& data) {
   return m;
 }
 
-const PrimitiveMeshes::Mesh& PrimitiveMeshes::Get(PrimitiveShape shape, const glm::vec3& size) {
+const PrimitiveMeshes::Mesh& PrimitiveMeshes::Get(PrimitiveShape shape, const glm::vec3& size, bool coarse) {
   int key = static_cast<int>(shape);
   float capHeight = 0.0f;
   if (shape == PrimitiveShape::Capsule) {
@@ -57,14 +74,17 @@ const PrimitiveMeshes::Mesh& PrimitiveMeshes::Get(PrimitiveShape shape, const gl
     key = kCapsuleKeyBase + step;
     capHeight = static_cast<float>(step) / kCapsuleSteps;
   }
+  if (coarse) key += kCoarseKey;
   auto it = meshes_.find(key);
   if (it != meshes_.end()) return it->second;
   MeshData data;
   switch (shape) {
     case PrimitiveShape::Box: data = MeshBuilder::Box(); break;
-    case PrimitiveShape::Sphere: data = MeshBuilder::Sphere(); break;
-    case PrimitiveShape::Cylinder: data = MeshBuilder::Cylinder(); break;
-    case PrimitiveShape::Capsule: data = MeshBuilder::Capsule(capHeight); break;
+    case PrimitiveShape::Sphere: data = coarse ? MeshBuilder::Sphere(10, 7) : MeshBuilder::Sphere(); break;
+    case PrimitiveShape::Cylinder: data = coarse ? MeshBuilder::Cylinder(10) : MeshBuilder::Cylinder(); break;
+    case PrimitiveShape::Capsule:
+      data = coarse ? MeshBuilder::Capsule(capHeight, 8, 2) : MeshBuilder::Capsule(capHeight);
+      break;
     case PrimitiveShape::Plane: data = MeshBuilder::Plane(); break;
     case PrimitiveShape::Quad: data = MeshBuilder::Quad(); break;
     case PrimitiveShape::Cone: data = MeshBuilder::Cone(); break;

@@ -13,12 +13,23 @@ namespace app::window {
 
 class PrimitiveMeshes {
  public:
+  // One copy of a mesh in a batch: where it is and its colour. Read by the vertex shader at the
+  // attribute locations below, one per instance.
+  struct Instance {
+    glm::mat4 model;
+    glm::vec4 colour;
+  };
+  static constexpr GLuint kInstanceModel = 4;   // four columns: 4 … 7
+  static constexpr GLuint kInstanceColour = 8;
+
   struct Mesh {
     GLuint vao = 0;
     GLuint vbo = 0;
     GLuint ebo = 0;
     GLsizei indexCount = 0;
     void Draw() const;
+    // Draws `count` copies whose Instance records fill `instanceBuffer`.
+    void DrawInstances(GLuint instanceBuffer, GLsizei count) const;
   };
 
   PrimitiveMeshes() = default;
@@ -26,8 +37,9 @@ class PrimitiveMeshes {
   PrimitiveMeshes(const PrimitiveMeshes&) = delete;
   PrimitiveMeshes& operator=(const PrimitiveMeshes&) = delete;
 
-  // The mesh of a shape drawn at `size` (only capsules depend on it). Needs a current GL context.
-  const Mesh& Get(engine::PrimitiveShape shape, const glm::vec3& size);
+  // The mesh of a shape drawn at `size` (only capsules depend on it); `coarse` has fewer facets,
+  // for things only ever seen small. Needs a current GL context.
+  const Mesh& Get(engine::PrimitiveShape shape, const glm::vec3& size, bool coarse = false);
 
   // Whether the shape is an open surface (seen from both sides).
   static bool IsOpen(engine::PrimitiveShape shape) {

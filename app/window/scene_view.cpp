@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 #include <glm/gtc/matrix_access.hpp>
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "app/window/clip_player.h"
+#include "app/window/figure_rig.h"
 #include "app/window/particle_field.h"
 #include "engine/render/camera.h"
 #include "engine/render/mesh_renderer.h"
@@ -16,7 +18,7 @@ namespace app::window {
 
 namespace {
 
-constexpr int kShadowMapSize = 2048;
+constexpr int kShadowMapSize = 1024;
 // Half the width of the ground the shadow map covers, in metres.
 constexpr float kShadowHalfSize = 21.0f;
 // The sun, in the frame of the camera a scene starts with: high, behind the camera and to the left
@@ -25,11 +27,19 @@ constexpr float kShadowHalfSize = 21.0f;
 constexpr float kSunBehind = 0.45f, kSunLeft = 0.4f, kSunUp = 1.0f;
 const glm::vec3 kSunColour(0.58f, 0.56f, 0.52f);
 
-const char* kLitVertex = R"(#version 330 core
+// The lit shader's vertex stage; with INSTANCED defined, each copy brings its own model matrix
+// and colour as instance attributes.
+const char* kLitVertex = R"(
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
+#ifdef INSTANCED
+layout(location = 4) in mat4 aModel;
+layout(location = 8) in vec4 aColour;
+flat out vec4 vColour;
+#else
 uniform mat4 uModel;
 uniform mat3 uNormalMatrix;
+#endif
 uniform mat4 uViewProj;
 uniform mat4 uLightViewProj;
 uniform float uNormalOffset;
@@ -38,9 +48,17 @@ out vec3 vNormal;
 out vec4 vLight;
 out float vLocalY;
 void main() {
-  vec4 w = uModel * vec4(aPos, 1.0);
+#ifdef INSTANCED
+  mat4 model = aModel;
+  mat3 normalMatrix = transpose(inverse(mat3(aModel)));
+  vColour = aColour;
+#else
+  mat4 model = uModel;
+  mat3 normalMatrix = uNormalMatrix;
+#endif
+  vec4 w = model * vec4(aPos, 1.0);
   vWorld = w.xyz;
-  vNormal = uNormalMatrix * aNormal;
+  vNormal = normalMatrix * aNormal;
   // Looked up a little off the surface, so that a surface never shadows itself.
   vLight = uLightViewProj * vec4(w.xyz + normalize(vNormal) * uNormalOffset, 1.0);
   vLocalY = aPos.y;
@@ -48,7 +66,7 @@ void main() {
 }
 )";
 
-const char* kLitFragment = R"(#version 330 core
+const char* kLitFragment = R"(
 in vec3 vWorld;
 in vec3 vNormal;
 in vec4 vLight;
@@ -68,6 +86,9 @@ uniform int uFog;
 uniform vec3 uFogColor;
 uniform vec2 uFogRange;
 out vec4 fragColor;
+#ifdef INSTANCED
+flat in vec4 vColour;
+#endif
 
 float Shadow() {
   vec3 p = vLight.xyz / vLight.w * 0.5 + 0.5;
@@ -82,9 +103,13 @@ float Shadow() {
 }
 
 void main() {
+#ifdef INSTANCED
+  vec4 base = vColour;
+#else
   vec4 base = uColors[0];
   for (int i = 1; i < 4; ++i)
     if (i < uBandCount && vLocalY > uBandTop[i - 1]) base = uColors[i];
+#endif
   vec3 n = normalize(vNormal);
   vec3 v = normalize(uEye - vWorld);
   if (uTwoSided == 1 && dot(n, v) < 0.0) n = -n;
@@ -176,11 +201,15 @@ SceneView::~SceneView() {
   if (shadowFbo_) glDeleteFramebuffers(1, &shadowFbo_);
   if (shadowMap_) glDeleteTextures(1, &shadowMap_);
   if (particleVbo_) glDeleteBuffers(1, &particleVbo_);
+  if (instanceVbo_) glDeleteBuffers(1, &instanceVbo_);
   if (particleVao_) glDeleteVertexArrays(1, &particleVao_);
 }
 
 bool SceneView::Init(std::string& error) {
-  if (!lit_.Build(kLitVertex, kLitFragment, error) || !depth_.Build(kDepthVertex, kDepthFragment, error) ||
+  const std::string plain = "#version 330 core\n", instanced = plain + "#define INSTANCED\n";
+  if (!lit_.Build((plain + kLitVertex).c_str(), (plain + kLitFragment).c_str(), error) ||
+      !litInstanced_.Build((instanced + kLitVertex).c_str(), (instanced + kLitFragment).c_str(), error) ||
+      !depth_.Build(kDepthVertex, kDepthFragment, error) ||
       !particle_.Build(kParticleVertex, kParticleFragment, error))
     return false;
 
@@ -206,6 +235,7 @@ bool SceneView::Init(std::string& error) {
     return false;
   }
 
+  glGenBuffers(1, &instanceVbo_);
   glGenVertexArrays(1, &particleVao_);
   glBindVertexArray(particleVao_);
   glGenBuffers(1, &particleVbo_);
@@ -238,6 +268,9 @@ const SceneView::World& SceneView::WorldOf(const engine::GameObject& object, con
 
 void SceneView::Collect(engine::Engine& eng, const ClipPlayer& clips, const glm::vec3& eye, const glm::mat4& lightViewProj) {
   worlds_.clear();
+  for (const PrimitiveMeshes::Mesh* mesh : batchOrder_) batches_[mesh].clear();
+  batchOrder_.clear();
+  batched_ = 0;
   solid_.clear();
   seeThrough_.clear();
   casters_.clear();
@@ -245,47 +278,81 @@ void SceneView::Collect(engine::Engine& eng, const ClipPlayer& clips, const glm:
     if (!r->enabled()) continue;
     const World& w = WorldOf(r->gameObject(), clips);
     if (w.hidden) continue;
-    Item item;
-    item.model = w.matrix * glm::translate(glm::mat4(1.0f), r->center) * glm::scale(glm::mat4(1.0f), r->size);
-    item.mesh = &meshes_.Get(r->shape, r->size);
-    item.twoSided = PrimitiveMeshes::IsOpen(r->shape);
-    item.castShadows = r->castShadows;
     const auto& slots = r->sharedMaterials();
     auto colour = [&](size_t i) {
       return i < slots.size() && slots[i] ? slots[i]->color : glm::vec4(1.0f);
     };
+    const float emission = !slots.empty() && slots[0] ? slots[0]->emission : 0.0f;
     if (slots.size() >= 4) {
-      // A figure, bottom to top: shoes, trousers, shirt, skin.
-      const size_t order[4] = {3, 0, 1, 2};
-      const float tops[4] = {-0.38f, -0.02f, 0.3f, 0.5f};
-      for (int b = 0; b < 4; ++b) {
-        item.colors[b] = colour(order[b]);
-        item.bandTop[b] = tops[b];
-      }
-      item.bandCount = 4;
-    } else {
-      item.bandCount = std::max<int>(1, static_cast<int>(slots.size()));
-      for (int b = 0; b < item.bandCount; ++b) {
-        item.colors[b] = colour(static_cast<size_t>(b));
-        item.bandTop[b] = -0.5f + static_cast<float>(b + 1) / static_cast<float>(item.bandCount);
-      }
+      // A figure: jointed parts in the clothes colours, posed by its clip or breathing at rest.
+      const FigureRig::Pose* pose = clips.FigureOf(r->gameObject());
+      const FigureRig::Form form = FigureRig::FormOf(r->size);
+      const float phase = static_cast<float>(reinterpret_cast<uintptr_t>(&r->gameObject()) % 997u) * 0.0063f;
+      const FigureRig::Skeleton skeleton =
+          FigureRig::Solve(pose ? *pose : FigureRig::Idle(static_cast<float>(eng.time().time()), phase), form);
+      const glm::mat4 frame = w.matrix * FigureRig::FigureFrame(*r);
+      FigureRig::Parts(skeleton, form, [&](const FigureRig::Part& part) {
+        glm::vec4 c;
+        switch (part.paint) {
+          case FigureRig::Paint::Pants: c = colour(0); break;
+          case FigureRig::Paint::Shirt: c = colour(1); break;
+          case FigureRig::Paint::Skin: c = colour(2); break;
+          case FigureRig::Paint::Shoes: c = colour(3); break;
+          case FigureRig::Paint::EyeDark: c = {0.1f, 0.07f, 0.06f, 1.0f}; break;
+          case FigureRig::Paint::EyeWhite: c = {0.97f, 0.97f, 0.95f, 1.0f}; break;
+        }
+        Item item;
+        item.model = frame * part.model;
+        item.mesh = &meshes_.Get(part.shape, part.size, form == FigureRig::Form::Seated);
+        item.colors[0] = c;
+        item.emission = emission;
+        item.castShadows = r->castShadows;
+        Place(item, eye, lightViewProj);
+      });
+      continue;
     }
-    item.emission = !slots.empty() && slots[0] ? slots[0]->emission : 0.0f;
-    bool opaque = true;
-    for (int b = 0; b < item.bandCount; ++b) opaque = opaque && item.colors[b].a >= 0.99f;
-    const glm::vec3 centre(item.model[3]);
-    item.distance = glm::distance(eye, centre);
-    item.extent = 0.5f * glm::length(glm::vec3(glm::length(glm::vec3(item.model[0])), glm::length(glm::vec3(item.model[1])),
-                                               glm::length(glm::vec3(item.model[2]))));
-    // What lies outside the view is not drawn, but may still throw a shadow into it.
-    if (opaque && item.castShadows && MayBeSeen(lightViewProj, centre, item.extent)) casters_.push_back(item);
-    if (MayBeSeen(viewProj_, centre, item.extent)) (opaque ? solid_ : seeThrough_).push_back(item);
+    Item item;
+    item.model = w.matrix * glm::translate(glm::mat4(1.0f), r->center) * glm::scale(glm::mat4(1.0f), r->size);
+    item.mesh = &meshes_.Get(r->shape, r->size);
+    item.twoSided = PrimitiveMeshes::IsOpen(r->shape);
+    // Flat things on the ground (the ground, the court, its lines) have nothing under them to
+    // shadow: they stay out of the shadow map, which they would otherwise fill.
+    const bool flat = item.twoSided || std::abs(r->size.y) < 0.03f;
+    item.castShadows = r->castShadows && !flat;
+    item.bandCount = std::max<int>(1, static_cast<int>(slots.size()));
+    for (int b = 0; b < item.bandCount; ++b) {
+      item.colors[b] = colour(static_cast<size_t>(b));
+      item.bandTop[b] = -0.5f + static_cast<float>(b + 1) / static_cast<float>(item.bandCount);
+    }
+    item.emission = emission;
+    Place(item, eye, lightViewProj);
   }
   // Solid near to far, large ones (the ground, the court) last, so that the depth test rejects
   // the most hidden surface before it is shaded; see-through far to near, as blending needs.
   std::sort(solid_.begin(), solid_.end(),
             [](const Item& a, const Item& b) { return a.distance + a.extent < b.distance + b.extent; });
   std::sort(seeThrough_.begin(), seeThrough_.end(), [](const Item& a, const Item& b) { return a.distance > b.distance; });
+}
+
+void SceneView::Place(Item& item, const glm::vec3& eye, const glm::mat4& lightViewProj) {
+  bool opaque = true;
+  for (int b = 0; b < item.bandCount; ++b) opaque = opaque && item.colors[b].a >= 0.99f;
+  const glm::vec3 centre(item.model[3]);
+  item.distance = glm::distance(eye, centre);
+  item.extent = 0.5f * glm::length(glm::vec3(glm::length(glm::vec3(item.model[0])), glm::length(glm::vec3(item.model[1])),
+                                             glm::length(glm::vec3(item.model[2]))));
+  // What lies outside the view is not drawn, but may still throw a shadow into it.
+  if (opaque && item.castShadows && MayBeSeen(lightViewProj, centre, item.extent)) casters_.push_back(item);
+  if (!MayBeSeen(viewProj_, centre, item.extent)) return;
+  // Plain small things that throw no shadow (the crowd) are drawn in batches, one per mesh.
+  if (opaque && !item.castShadows && item.bandCount == 1 && item.emission == 0.0f && !item.twoSided && item.extent < 1.0f) {
+    std::vector<PrimitiveMeshes::Instance>& batch = batches_[item.mesh];
+    if (batch.empty()) batchOrder_.push_back(item.mesh);
+    batch.push_back({item.model, item.colors[0]});
+    ++batched_;
+    return;
+  }
+  (opaque ? solid_ : seeThrough_).push_back(item);
 }
 
 glm::mat4 SceneView::LightMatrix(const glm::vec3& eye, const glm::vec3& forward, const glm::vec3& toLight, int mapSize) {
@@ -321,6 +388,34 @@ void SceneView::DrawShadowMap(const glm::mat4& lightViewProj) {
     item.mesh->Draw();
   }
   glDisable(GL_POLYGON_OFFSET_FILL);
+}
+
+void SceneView::DrawBatches(const glm::vec3& eye, const glm::mat4& lightViewProj, const engine::RenderSettings& rs) {
+  if (batchOrder_.empty()) return;
+  GlProgram& p = litInstanced_;
+  p.Use();
+  p.Set("uViewProj", viewProj_);
+  p.Set("uLightViewProj", lightViewProj);
+  p.Set("uEye", eye);
+  p.Set("uToLight", toLight_);
+  p.Set("uSun", kSunColour);
+  p.Set("uAmbient", glm::vec3(rs.ambient));
+  p.Set("uShadowTexel", 1.0f / static_cast<float>(kShadowMapSize));
+  p.Set("uNormalOffset", 3.0f * kShadowHalfSize * 2.0f / static_cast<float>(kShadowMapSize));
+  p.Set("uFog", rs.fog ? 1 : 0);
+  p.Set("uFogColor", glm::vec3(rs.fogColor));
+  p.Set("uFogRange", glm::vec2(rs.fogStart, rs.fogEnd));
+  p.Set("uShadowMap", 0);
+  p.Set("uTwoSided", 0);
+  p.Set("uEmission", 0.0f);
+  for (const PrimitiveMeshes::Mesh* mesh : batchOrder_) {
+    const std::vector<PrimitiveMeshes::Instance>& batch = batches_[mesh];
+    glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(batch.size() * sizeof(PrimitiveMeshes::Instance)), batch.data(),
+                 GL_STREAM_DRAW);
+    mesh->DrawInstances(instanceVbo_, static_cast<GLsizei>(batch.size()));
+  }
+  glBindVertexArray(0);
 }
 
 void SceneView::DrawItems(const std::vector<Item>& items) {
@@ -454,6 +549,8 @@ void SceneView::Draw(engine::Engine& eng, const ClipPlayer& clips, const Particl
   glActiveTexture(GL_TEXTURE0);
   glBindTexture(GL_TEXTURE_2D, shadowMap_);
   lit_.Set("uShadowMap", 0);
+  DrawBatches(eye, lightViewProj, rs);
+  lit_.Use();
   DrawItems(solid_);
 
   glEnable(GL_BLEND);
@@ -461,7 +558,7 @@ void SceneView::Draw(engine::Engine& eng, const ClipPlayer& clips, const Particl
   glDepthMask(GL_FALSE);
   DrawItems(seeThrough_);
   glDepthMask(GL_TRUE);
-  itemsDrawn_ = static_cast<int>(solid_.size() + seeThrough_.size());
+  itemsDrawn_ = static_cast<int>(solid_.size() + seeThrough_.size()) + batched_;
 
   DrawParticles(particles, view);
   glBindVertexArray(0);

@@ -3,10 +3,10 @@
 // camera, lit by one sun with soft shadows and a sky-tinted ambient, in the scene's fog over the
 // camera's background colour; then the particles.
 //
-// Material slots: a renderer with one slot is drawn in that colour. With several slots the shape
-// is drawn in horizontal bands of its own height: four or more slots are a figure's clothes (slot
-// 3 shoes at the bottom, then 0 trousers, 1 shirt and 2 skin at the top); two or three are equal
-// bands, slot 0 lowest. Colours with alpha below 1 are drawn see-through, after the solid ones;
+// Material slots: a renderer with one slot is drawn in that colour. Four or more slots are a
+// figure's clothes (pants, shirt, skin, shoes): the renderer is drawn as a jointed figure (see
+// FigureRig) in the pose its clips give it, breathing at rest when none does. Two or three slots
+// are horizontal bands of equal height, slot 0 lowest. Colours with alpha below 1 are drawn see-through, after the solid ones;
 // `emission` mixes in the colour unlit.
 
 #include <string>
@@ -20,6 +20,7 @@
 #include "engine/scene/object_table.h"
 
 namespace engine {
+struct RenderSettings;
 class Camera;
 class Engine;
 class GameObject;
@@ -67,17 +68,23 @@ class SceneView {
 
   const World& WorldOf(const engine::GameObject& object, const ClipPlayer& clips);
   void Collect(engine::Engine& engine, const ClipPlayer& clips, const glm::vec3& eye, const glm::mat4& lightViewProj);
+  // Sorts an item into the drawn and shadow-casting lists it may be seen in.
+  void Place(Item& item, const glm::vec3& eye, const glm::mat4& lightViewProj);
   void DrawShadowMap(const glm::mat4& lightViewProj);
   void DrawItems(const std::vector<Item>& items);
+  void DrawBatches(const glm::vec3& eye, const glm::mat4& lightViewProj, const engine::RenderSettings& rs);
   void DrawParticles(const ParticleField& particles, const glm::mat4& view);
   static glm::mat4 LightMatrix(const glm::vec3& eye, const glm::vec3& forward, const glm::vec3& toLight, int mapSize);
 
-  GlProgram lit_, depth_, particle_;
+  GlProgram lit_, litInstanced_, depth_, particle_;
   PrimitiveMeshes meshes_;
   GLuint shadowFbo_ = 0, shadowMap_ = 0;
-  GLuint particleVao_ = 0, particleVbo_ = 0;
+  GLuint particleVao_ = 0, particleVbo_ = 0, instanceVbo_ = 0;
   std::unordered_map<const engine::GameObject*, World> worlds_;
   std::vector<Item> solid_, seeThrough_, casters_;  // in view; casting shadows into the map
+  std::unordered_map<const PrimitiveMeshes::Mesh*, std::vector<PrimitiveMeshes::Instance>> batches_;
+  std::vector<const PrimitiveMeshes::Mesh*> batchOrder_;  // the batches filled this frame
+  int batched_ = 0;
   glm::mat4 viewProj_{1.0f};
   engine::LifeHandle sunCamera_{};   // the camera the sun was placed for
   glm::vec3 toLight_{0.0f, 1.0f, 0.0f};

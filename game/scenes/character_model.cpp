@@ -40,14 +40,15 @@ CharacterModel CharacterModel::Build(SceneKit& kit, const std::string& name, Gam
       {"Long hair", PrimitiveShape::Capsule, {0.0f, -0.02f, -0.1f}, {0.56f, 0.62f, 0.34f}},
       {"Mohawk", PrimitiveShape::Box, {0.0f, 0.2f, -0.02f}, {0.08f, 0.16f, 0.42f}},
       {"Curly hair", PrimitiveShape::Sphere, {0.0f, 0.12f, -0.04f}, {0.66f, 0.4f, 0.56f}},
-      {"Ponytail", PrimitiveShape::Capsule, {0.0f, 0.02f, -0.2f}, {0.16f, 0.5f, 0.16f}},
+      {"Ponytail", PrimitiveShape::Capsule, {0.0f, 0.0f, -0.12f}, {0.5f, 0.6f, 0.38f}},
   };
+  // Seated on a head about 0.44 across and 0.44 tall, centred on the head pivot.
   const Part hats[kHats] = {
       {"Cap", PrimitiveShape::Cylinder, {0.0f, 0.19f, 0.03f}, {0.54f, 0.1f, 0.56f}},
       {"Beanie", PrimitiveShape::Sphere, {0.0f, 0.14f, -0.01f}, {0.56f, 0.3f, 0.5f}},
       {"Top hat", PrimitiveShape::Cylinder, {0.0f, 0.32f, 0.0f}, {0.34f, 0.36f, 0.34f}},
       {"Headband", PrimitiveShape::Torus, {0.0f, 0.08f, 0.0f}, {0.52f, 0.07f, 0.46f}},
-      {"Visor", PrimitiveShape::Box, {0.0f, 0.12f, 0.2f}, {0.46f, 0.04f, 0.22f}},
+      {"Visor", PrimitiveShape::Box, {0.0f, 0.1f, 0.17f}, {0.44f, 0.035f, 0.22f}},
   };
 
   auto* outfit = m.root->AddComponent<ModifyOutfit>();
@@ -65,7 +66,15 @@ CharacterModel CharacterModel::Build(SceneKit& kit, const std::string& name, Gam
     outfit->hats.push_back(hat);
     outfit->hatRenderers.push_back(hat->GetComponent<engine::MeshRenderer>());
   }
-  GameObject* glasses = kit.Shape("Glasses", PrimitiveShape::Box, dark, {0.0f, 0.0f, 0.21f}, {0.36f, 0.07f, 0.04f}, m.head);
+  // Glasses: two rims before the eyes, a bridge and the arms back to the ears.
+  GameObject* glasses = kit.Empty("Glasses", m.head, {0.0f, 0.02f, 0.0f});
+  for (float side : {-1.0f, 1.0f}) {
+    GameObject* rim = kit.Shape("Rim", PrimitiveShape::Torus, dark, {side * 0.085f, 0.0f, 0.215f}, {0.14f, 0.025f, 0.14f},
+                                glasses);
+    rim->transform().SetLocalRotation(engine::Euler(90.0f, 0.0f, 0.0f));
+    kit.Shape("Arm", PrimitiveShape::Box, dark, {side * 0.2f, 0.01f, 0.1f}, {0.015f, 0.018f, 0.22f}, glasses);
+  }
+  kit.Shape("Bridge", PrimitiveShape::Box, dark, {0.0f, 0.01f, 0.222f}, {0.04f, 0.015f, 0.015f}, glasses);
   glasses->SetActive(false);
   outfit->glasses = glasses;
   GameObject* skirt = kit.Shape("Skirt", PrimitiveShape::Cone, skirtMat, {0.0f, 0.82f, 0.0f}, {0.74f, 0.4f, 0.6f}, m.root);

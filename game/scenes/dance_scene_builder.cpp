@@ -45,10 +45,21 @@ PortraitImage* Picture(SceneKit& kit, const std::string& name, GameObject* paren
 }
 
 void Line(SceneKit& kit, GameObject* parent, Vec2 from, Vec2 to) {
-  const Color c{1.0f, 1.0f, 1.0f, 0.5f};
+  const Color c{1.0f, 1.0f, 1.0f, 0.6f};
   const Vec2 mid = 0.5f * (from + to);
-  const Vec2 size{std::max(6.0f, std::abs(to.x - from.x)), std::max(6.0f, std::abs(to.y - from.y))};
+  const Vec2 size{std::max(6.0f, std::abs(to.x - from.x) + 6.0f), std::max(6.0f, std::abs(to.y - from.y) + 6.0f)};
   kit.UiImage("Bracket line", parent, c, {0.0f, 0.0f}, mid, size, ImageShape::Rect, 21);
+}
+
+// The lines of a knockout bracket from the pictures of a pair (centres a and b) to the picture
+// of its winner (centre to, one column on): a stub from each, a bar joining them, a stub on.
+void JoinPair(SceneKit& kit, GameObject* parent, Vec2 a, Vec2 b, Vec2 to, float picture) {
+  const float right = a.x + picture * 0.5f, left = to.x - picture * 0.5f;
+  const float joint = 0.5f * (right + left);
+  Line(kit, parent, {right, a.y}, {joint, a.y});
+  Line(kit, parent, {right, b.y}, {joint, b.y});
+  Line(kit, parent, {joint, a.y}, {joint, b.y});
+  Line(kit, parent, {joint, to.y}, {left, to.y});
 }
 
 }  // namespace
@@ -112,9 +123,10 @@ void DanceSceneBuilder::Build(engine::Scene& scene) const {
   dance->title = kit.UiText("Title", main, "", {0.5f, 0.86f}, {0, 0}, 130, white);
   dance->titleAnim = kit.AddAnimator(&dance->title->gameObject(), "title");
   dance->score = kit.UiText("Score", main, "", {0.5f, 0.78f}, {0, 0}, 96, gold);
-  kit.UiText("Tap hint", main, "Tap to continue", {0.5f, 0.13f}, {0, 0}, 48, white);
-  kit.UiImage("Timer back", main, {0.05f, 0.05f, 0.08f, 0.55f}, {0.5f, 0.08f}, {0, 0}, {640, 36});
-  dance->bar = kit.UiImage("Timer bar", main, {1.0f, 0.82f, 0.25f, 1.0f}, {0.5f, 0.08f}, {0, 0}, {630, 28},
+  // Above the advert banner along the bottom edge.
+  kit.UiText("Tap hint", main, "Tap to continue", {0.5f, 0.2f}, {0, 0}, 48, white);
+  kit.UiImage("Timer back", main, {0.05f, 0.05f, 0.08f, 0.55f}, {0.5f, 0.16f}, {0, 0}, {640, 36});
+  dance->bar = kit.UiImage("Timer bar", main, {1.0f, 0.82f, 0.25f, 1.0f}, {0.5f, 0.16f}, {0, 0}, {630, 28},
                            ImageShape::RoundedRect, 1);
 
   // --- tournament panel ---
@@ -126,6 +138,11 @@ void DanceSceneBuilder::Build(engine::Scene& scene) const {
 
   GameObject* bracket = kit.UiObject("Bracket", info, {0.5f, 0.5f}, {0, 0}, {1080, 1920}, 21);
   dance->tournamentGroup = bracket->AddComponent<engine::CanvasGroup>();
+  // The card the bracket is drawn on, from below the last slot to above the round names.
+  const float cardBottom = SlotY(DanceScene::kBracketSlots - 1) - kPicture * 0.5f - 40.0f;
+  const float cardTop = kTopSlotY + 160.0f;
+  kit.UiImage("Bracket card", bracket, {0.13f, 0.16f, 0.3f, 0.96f}, {0.0f, 0.0f}, {540.0f, 0.5f * (cardBottom + cardTop)},
+              {1000.0f, cardTop - cardBottom}, ImageShape::RoundedRect, 21);
   const char* heads[3] = {"Quarter-final", "Semi-final", "Final"};
   for (int r = 0; r < 3; ++r)
     kit.UiText(heads[r], bracket, heads[r], {0.0f, 0.0f}, {kColumnX[r], kTopSlotY + 110.0f}, 36, white, 22);
@@ -136,15 +153,17 @@ void DanceSceneBuilder::Build(engine::Scene& scene) const {
   const Vec2 middle[4] = {{kColumnX[1], PairY(0, 1)}, {kColumnX[1], PairY(2, 3)}, {kColumnX[1], PairY(4, 5)},
                           {kColumnX[1], PairY(6, 7)}};
   const Vec2 final[2] = {{kColumnX[2], 0.5f * (middle[0].y + middle[1].y)}, {kColumnX[2], 0.5f * (middle[2].y + middle[3].y)}};
+  const Vec2 trophy{960.0f, 0.5f * (final[0].y + final[1].y)};
   for (int i = 0; i < 4; ++i) {
-    Line(kit, bracket, {kColumnX[0] + kPicture * 0.5f, middle[i].y}, {middle[i].x - kPicture * 0.5f, middle[i].y});
+    JoinPair(kit, bracket, {kColumnX[0], SlotY(2 * i)}, {kColumnX[0], SlotY(2 * i + 1)}, middle[i], kPicture);
     dance->images.push_back(Picture(kit, "Middle layer " + std::to_string(i), bracket, middle[i]));
   }
   for (int i = 0; i < 2; ++i) {
-    Line(kit, bracket, {kColumnX[1] + kPicture * 0.5f, final[i].y}, {final[i].x - kPicture * 0.5f, final[i].y});
+    JoinPair(kit, bracket, middle[2 * i], middle[2 * i + 1], final[i], kPicture);
     dance->images.push_back(Picture(kit, "Final " + std::to_string(i), bracket, final[i]));
   }
-  kit.UiImage("Trophy", bracket, gold, {0.0f, 0.0f}, {960.0f, 0.5f * (final[0].y + final[1].y)}, {120, 140}, ImageShape::Cup, 22);
+  JoinPair(kit, bracket, final[0], final[1], trophy, kPicture);
+  kit.UiImage("Trophy", bracket, gold, {0.0f, 0.0f}, trophy, {120, 140}, ImageShape::Cup, 22);
   // The marker stands left of the player's picture in the round it is in.
   const Vec2 targets[3] = {{kColumnX[0], SlotY(0)}, middle[0], final[0]};
   for (int r = 0; r < 3; ++r)
@@ -158,11 +177,12 @@ void DanceSceneBuilder::Build(engine::Scene& scene) const {
   GameObject* cupView = kit.UiObject("Cup view", info, {0.5f, 0.5f}, {0, 0}, {1080, 1920}, 21);
   dance->cupGroup = cupView->AddComponent<engine::CanvasGroup>();
   dance->cupGroup->alpha = 0.0f;
-  kit.UiText("Champion", cupView, "Champion!", {0.5f, 0.68f}, {0, 0}, 110, gold, 22);
+  // Under the tournament's name, and the cup at the dancers' feet: both clear of the dancers.
+  kit.UiText("Champion", cupView, "Champion!", {0.5f, 0.79f}, {0, 0}, 96, gold, 22);
   auto* cup = cupView->AddComponent<Cup>();
   const Color cups[] = {gold, {0.8f, 0.84f, 0.9f, 1}, {0.85f, 0.55f, 0.3f, 1}, {0.9f, 0.3f, 0.4f, 1}, {0.3f, 0.85f, 0.6f, 1}};
   for (const Color& c : cups)
-    cup->cups.push_back(&kit.UiImage("Cup", cupView, c, {0.5f, 0.5f}, {0, 40}, {420, 500}, ImageShape::Cup, 22)->gameObject());
+    cup->cups.push_back(&kit.UiImage("Cup", cupView, c, {0.5f, 0.3f}, {0, 0}, {190, 220}, ImageShape::Cup, 22)->gameObject());
   dance->bonusButton = &kit.UiButton("Bonus button", info, "Bonus round", {0.5f, 0.2f}, {0, 0}, {520, 150},
                                      [dance] { dance->LoadBonus(); }, 25)->gameObject();
 

@@ -153,6 +153,9 @@ engine::PrefabRef SpectatorPrefab(const Palette& p) {
     GameObject* eyes = kit.Shape("Eyes", PrimitiveShape::Box, p.net, {0.0f, 1.0f, 0.2f}, {0.22f, 0.05f, 0.02f}, go);
     visitor->eyes = kit.AddAnimator(eyes, "eyes");
     visitor->hat = kit.Shape("Hat", PrimitiveShape::Cylinder, p.lines, {0.0f, 1.16f, 0.0f}, {0.36f, 0.12f, 0.36f}, go);
+    // Too small at the back of the stands to throw a shadow worth drawing.
+    eyes->GetComponent<engine::MeshRenderer>()->castShadows = false;
+    visitor->hat->GetComponent<engine::MeshRenderer>()->castShadows = false;
     return go;
   });
 }
@@ -209,10 +212,20 @@ PowerupBallSpawner* PowerupSpawner(SceneKit& kit, const MatchSceneValues& v, con
 
 // The referee on a high chair beside the net, watching the ball.
 void Referee(SceneKit& kit, const MatchSceneValues& v, const Palette& p) {
-  kit.Shape("Referee chair", PrimitiveShape::Box, p.racket, {v.refereePos.x, v.refereePos.y / 2.0f, v.refereePos.z},
-            {0.6f, v.refereePos.y, 0.6f});
+  // A high chair: four legs, a seat and a back rest, the seat's top at the referee's height.
+  auto wood = MakeMaterial("Referee chair", {0.2f, 0.42f, 0.3f, 1});
+  GameObject* chair = kit.Empty("Referee chair", nullptr, {v.refereePos.x, 0.0f, v.refereePos.z});
+  const float h = v.refereePos.y;
+  for (float sx : {-1.0f, 1.0f})
+    for (float sz : {-1.0f, 1.0f})
+      kit.Shape("Chair leg", PrimitiveShape::Box, wood, {sx * 0.3f, (h - 0.08f) / 2.0f, sz * 0.3f}, {0.07f, h - 0.08f, 0.07f},
+                chair);
+  kit.Shape("Chair rung", PrimitiveShape::Box, wood, {0.0f, h * 0.45f, 0.3f}, {0.6f, 0.05f, 0.05f}, chair);
+  kit.Shape("Chair rung", PrimitiveShape::Box, wood, {0.0f, h * 0.45f, -0.3f}, {0.6f, 0.05f, 0.05f}, chair);
+  kit.Shape("Chair seat", PrimitiveShape::Box, wood, {0.0f, h - 0.04f, 0.0f}, {0.75f, 0.08f, 0.75f}, chair);
   GameObject* ref = kit.Empty("Referee", nullptr, v.refereePos);
-  GameObject* body = kit.Shape("Body", PrimitiveShape::Capsule, p.shorts, {0.0f, 0.55f, 0.0f}, {0.5f, 1.1f, 0.4f}, ref);
+  // Seated like a spectator: the body centred on the seat, the eyes 1 above it.
+  GameObject* body = kit.Shape("Body", PrimitiveShape::Capsule, p.shorts, Vec3(0.0f), {0.5f, 1.1f, 0.4f}, ref);
   body->GetComponent<engine::MeshRenderer>()->SetSharedMaterials({p.net, p.netTape, p.skin, p.net});
   kit.Shape("Eyes", PrimitiveShape::Box, p.net, {0.0f, 1.0f, 0.2f}, {0.22f, 0.05f, 0.02f}, ref);
   ref->AddComponent<RotateReferee>();
@@ -445,9 +458,10 @@ void MatchSceneBuilder::Build(engine::Scene& scene, bool bonus) const {
   player->startPanel = kit.AddAnimator(startPanel, "hide");
   kit.UiText("Title", startPanel, bonus ? "BONUS ROUND" : "ZEPH TENNIS", {0.5f, 0.8f}, {0, 0}, 110, white);
   kit.UiText("Serve hint", startPanel, bonus ? "Every return breaks the target: +1 diamond" : "Tap when the bar is full to serve",
-             {0.5f, 0.26f}, {0, 0}, 46, white);
+             {0.5f, 0.245f}, {0, 0}, 46, white);
 
-  engine::Text* matchLabel = kit.UiText("Match label", canvas, "Tournament #1", {0.5f, 0.9f}, {0, 0}, 64, gold);
+  // In the header strip, which the score takes over once play starts.
+  engine::Text* matchLabel = kit.UiText("Match label", canvas, "Tournament #1", {0.5f, 1.0f}, {0, -60}, 64, gold);
   player->matchLabel = &matchLabel->gameObject();
 
   GameObject* gamePanel = kit.UiObject("Game panel", canvas, {0.5f, 0.5f}, {0, 0}, {1080, 1920});
@@ -473,10 +487,11 @@ void MatchSceneBuilder::Build(engine::Scene& scene, bool bonus) const {
     scoreTexts->SetActive(false);  // the bonus round counts diamonds, not points
   else
     player->scoreTexts = scoreTexts;
-  kit.UiText("You", scoreTexts, "YOU", {0.32f, 0.93f}, {0, 40}, 40, white);
-  kit.UiText("Them", scoreTexts, "CPU", {0.68f, 0.93f}, {0, 40}, 40, white);
-  gm->playerPointsLabel = kit.UiText("Player points", scoreTexts, "0", {0.32f, 0.93f}, {0, -30}, 96, white);
-  gm->opponentPointsLabel = kit.UiText("Opponent points", scoreTexts, "0", {0.68f, 0.93f}, {0, -30}, 96, white);
+  // A header along the top edge, above the far baseline and the opponent standing on it.
+  kit.UiText("You", scoreTexts, "YOU", {0.32f, 1.0f}, {0, -34}, 40, white);
+  kit.UiText("Them", scoreTexts, "CPU", {0.68f, 1.0f}, {0, -34}, 40, white);
+  gm->playerPointsLabel = kit.UiText("Player points", scoreTexts, "0", {0.32f, 1.0f}, {0, -100}, 84, white);
+  gm->opponentPointsLabel = kit.UiText("Opponent points", scoreTexts, "0", {0.68f, 1.0f}, {0, -100}, 84, white);
   gm->playerPointsAnim = kit.AddAnimator(&gm->playerPointsLabel->gameObject(), "pulse");
   gm->opponentPointsAnim = kit.AddAnimator(&gm->opponentPointsLabel->gameObject(), "pulse");
 
@@ -492,8 +507,10 @@ void MatchSceneBuilder::Build(engine::Scene& scene, bool bonus) const {
   player->indicatorFill = kit.UiImage("Power bar fill", bar, {1.0f, 0.75f, 0.2f, 1.0f}, {0.5f, 0.14f}, {0, 0},
                                       {690, 46}, engine::ImageShape::RoundedRect, 16);
   player->indicatorFill->SetFillAmount(0.0f);
+  kit.UiText("Power bar label", bar, "POWER", {0.5f, 0.14f}, {-280, 50}, 34, white, 16);
 
-  engine::Text* hint = kit.UiText("Hint", canvas, "Tap the lower part of the screen to hit", {0.5f, 0.33f}, {0, 0}, 48,
+  // Hints sit between the near baseline and the power bar, clear of the court's lines.
+  engine::Text* hint = kit.UiText("Hint", canvas, "Tap the lower part of the screen to hit", {0.5f, 0.205f}, {0, 0}, 48,
                                   white, 18);
   player->swipeLabel = kit.AddAnimator(&hint->gameObject(), "flash");
   engine::Text* diamond = kit.UiText("Diamond effect", canvas, "+1 diamond", {0.5f, 0.45f}, {0, 0}, 64,

@@ -60,7 +60,7 @@ struct MatchSceneValues {
   float camSmoothness = 0.25f;
   float camRotationForce = 2.0f;
   float camZoomHeightMultiplier = 1.25f;
-  float camFieldOfView = 72.0f;
+  float camFieldOfView = 80.0f;
 
   // Match.
   bool playerServeOnly = false;

@@ -1,11 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
+
+#include <glm/gtc/matrix_transform.hpp>
 
 #include "app/window/clip_player.h"
 #include "app/window/particle_field.h"
 #include "engine/anim/particle_system.h"
+#include "engine/render/material.h"
 #include "engine/render/mesh_renderer.h"
 #include "scene_fixture.h"
 
@@ -106,35 +110,53 @@ TEST_F(WindowClips, TriggerFiredWhileHiddenDoesNotFlashWhenShownLater) {
   EXPECT_TRUE(Hidden(go));
 }
 
-TEST_F(WindowClips, CharacterSwingsItsRacketAndRunsOnlyWhileItsAnimatorIsEnabled) {
-  engine::GameObject* body = Object("Player");
-  engine::GameObject* racket = Object("Racket", body);
+TEST_F(WindowClips, CharacterHoldsItsRacketSwingsItAndRunsUprightOnlyWhileItsAnimatorIsEnabled) {
+  engine::GameObject* player = Object("Player");
+  engine::GameObject* body = Object("Body", player);
+  body->transform().SetLocalPosition({0.0f, 0.95f, 0.0f});
+  auto* r = body->AddComponent<engine::MeshRenderer>(engine::PrimitiveShape::Capsule, engine::MakeMaterial("a", {1, 1, 1, 1}),
+                                                     glm::vec3(0.56f, 1.9f, 0.4f));
+  r->SetSharedMaterials({engine::MakeMaterial("p", {1, 1, 1, 1}), engine::MakeMaterial("s", {1, 0, 0, 1}),
+                         engine::MakeMaterial("k", {1, 0.8f, 0.6f, 1}), engine::MakeMaterial("f", {0, 0, 0, 1})});
+  engine::GameObject* racket = Object("Racket", player);
   racket->transform().SetLocalPosition({0.42f, 1.0f, 0.25f});
-  engine::Animator* a = Clip(body, "character");
+  engine::Animator* a = Clip(player, "character");
+  // Where the racket's strings are drawn, in the character's frame.
+  auto strings = [&] {
+    const ClipPlayer::Pose* pose = clips.PoseOf(*racket);
+    EXPECT_NE(pose, nullptr) << "the racket is always held";
+    const glm::mat4 local = glm::translate(glm::mat4(1.0f), racket->transform().localPosition());
+    return glm::vec3(local * (pose ? pose->local : glm::mat4(1.0f)) * glm::vec4(0, 0.12f, 0, 1));
+  };
   Advance(1.0 / 60.0);
-  EXPECT_EQ(clips.PoseOf(*racket), nullptr);
+  const glm::vec3 rest = strings();
+  EXPECT_GT(rest.x, 0.1f) << "held on the right";
 
   a->SetTrigger("Hit right");
   Advance(0.2);
-  ASSERT_NE(clips.PoseOf(*racket), nullptr);
-  const glm::vec3 swung = clips.PoseOf(*racket)->local * glm::vec4(0, 0.3f, 0, 1);
-  EXPECT_GT(glm::distance(swung, glm::vec3(0, 0.3f, 0)), 0.1f);
+  EXPECT_GT(glm::distance(strings(), rest), 0.3f);
   Advance(1.0);
-  EXPECT_EQ(clips.PoseOf(*racket), nullptr);
+  EXPECT_LT(glm::distance(strings(), rest), 0.1f);
 
   a->SetBool("Moving", true);
-  float lowest = 1.0f, highest = -1.0f;
+  float lowest = 1.0f, highest = -1.0f, back = 0.0f, front = 0.0f;
   for (int i = 0; i < 30; ++i) {
     Advance(1.0 / 60.0);
-    const float y = clips.PoseOf(*body)->local[3][1];
-    lowest = std::min(lowest, y);
-    highest = std::max(highest, y);
+    const glm::mat4& m = clips.PoseOf(*player)->local;
+    lowest = std::min(lowest, m[3][1]);
+    highest = std::max(highest, m[3][1]);
+    EXPECT_NEAR(m[1][1], 1.0f, 1e-4f) << "the body as a whole never tilts";
+    const float swing = clips.FigureOf(*player)->legs[0].swing;
+    back = std::min(back, swing);
+    front = std::max(front, swing);
   }
   EXPECT_GT(highest - lowest, 0.05f);
+  EXPECT_GT(front - back, 40.0f) << "the legs stride";
 
   a->SetEnabled(false);
   Advance(1.0 / 60.0);
-  EXPECT_EQ(clips.PoseOf(*body), nullptr);
+  EXPECT_EQ(clips.PoseOf(*player), nullptr);
+  EXPECT_LT(glm::distance(strings(), rest), 0.1f) << "still in the hand at rest";
 }
 
 TEST_F(WindowClips, DanceOnAnEmptyChildMovesTheDancer) {

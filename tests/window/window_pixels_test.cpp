@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include <glm/gtc/matrix_transform.hpp>
+
 #include "app/autoplay_bot.h"
 #include "app/game_setup.h"
 #include "app/window/frame_renderer.h"
@@ -16,11 +18,15 @@
 #include "engine/render/mesh_renderer.h"
 #include "engine/scene/engine.h"
 #include "engine/ui/image.h"
+#include "engine/ui/text.h"
 #include "engine/ui/ui_rect.h"
 #include "game/actors/player.h"
 #include "game/match/ball.h"
 #include "game/match/game_manager.h"
+#include "game/match/match_info.h"
+#include "game/scenes/match_scene_values.h"
 #include "game/scenes/scene_names.h"
+#include "platform/ads/banner_view.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -182,6 +188,169 @@ TEST_F(WindowPixels, PowerBarFillsOnScreenWhileTheServeBarIsUp) {
     seen.push_back(f);
   }
   EXPECT_EQ(seen.size(), 3u) << "the serve bar never showed three distinct fill amounts";
+}
+
+// Where an object is drawn: its world matrix with the clip poses of it and its parents.
+glm::mat4 Drawn(const engine::GameObject& go, const app::window::ClipPlayer& clips) {
+  glm::mat4 m(1.0f);
+  if (const engine::Transform* parent = go.transform().parent()) m = Drawn(parent->gameObject(), clips);
+  const engine::Transform& t = go.transform();
+  m = m * glm::translate(glm::mat4(1.0f), t.localPosition()) * glm::mat4_cast(t.localRotation()) *
+      glm::scale(glm::mat4(1.0f), t.localScale());
+  if (const auto* pose = clips.PoseOf(go)) m = m * pose->local;
+  return m;
+}
+
+TEST_F(WindowPixels, EachFigureHasItsHeadOverItsShirtAndTheRacketMeetsTheBallInTheHand) {
+  bot_ = std::make_unique<app::AutoplayBot>(1.0, 5);
+  auto* player = Find<game::Player>();
+  ASSERT_TRUE(player && player->anim);
+  const auto colourOf = [](const engine::MeshRenderer* r, size_t slot) { return glm::vec3(r->sharedMaterials()[slot]->color); };
+  int hits = 0, heads = 0, seenHits = player->anim->TriggerCount("Hit right");
+  for (int frame = 0; frame < 2400 && hits < 2; ++frame) {
+    Step();
+    if (frame < 45) continue;
+    const app::window::ClipPlayer& clips = renderer_->clips();
+    // Heads and shirts of both characters, where the drawn figure puts them.
+    if (frame % 50 == 0) {
+      for (const char* name : {"Player", "Opponent"}) {
+        engine::GameObject* root = eng_->scene().Find(name);
+        ASSERT_NE(root, nullptr);
+        const engine::Transform* head = root->transform().Find("Head");
+        const auto* body = root->transform().Find("Body")->gameObject().GetComponent<engine::MeshRenderer>();
+        // The head in skin, hair or hat; under it the body in shirt or shorts.
+        std::vector<glm::vec3> headColours{colourOf(body, 2)};
+        for (const engine::Transform* piece : head->children())
+          if (piece->gameObject().activeSelf())
+            if (const auto* r = piece->gameObject().GetComponent<engine::MeshRenderer>()) headColours.push_back(colourOf(r, 0));
+        const glm::vec2 face = Project(Drawn(head->gameObject(), clips) * glm::vec4(0, 0.08f, 0, 1));
+        const glm::mat4 at = Drawn(*root, clips);
+        if (face.y <= Project(at * glm::vec4(0, 0.8f, 0, 1)).y) continue;  // bent over in a swing: not a standing frame
+        bool headSeen = false;
+        for (const glm::vec3& c : headColours) headSeen = headSeen || SameHue(Pixel(face), c, 0.98f);
+        EXPECT_TRUE(headSeen) << name << " head, frame " << frame;
+        // Somewhere up the body's axis, under the head, the shirt or the shorts show.
+        bool bodySeen = false;
+        for (float y = 0.3f; y <= 1.3f && !bodySeen; y += 0.05f) {
+          const glm::vec3 px = Pixel(Project(at * glm::vec4(0, y, 0, 1)));
+          bodySeen = SameHue(px, colourOf(body, 1), 0.98f) || SameHue(px, colourOf(body, 0), 0.98f);
+        }
+        EXPECT_TRUE(bodySeen) << name << " body, frame " << frame;
+        ++heads;
+      }
+    }
+    // The frame drawn as the player strikes the ball: the racket's head is at the ball and its
+    // handle in the hand, in the racket's colour on screen.
+    const int count = player->anim->TriggerCount("Hit right");
+    if (count == seenHits) continue;
+    seenHits = count;
+    auto* gm = Find<game::GameManager>();
+    engine::GameObject* ball = gm ? gm->newBall() : nullptr;
+    const engine::Transform* racket = player->transform().Find("Racket");
+    ASSERT_TRUE(ball && racket);
+    const engine::GameObject* frameObject = racket->Find("Frame") ? &racket->Find("Frame")->gameObject() : nullptr;
+    ASSERT_NE(frameObject, nullptr);
+    const glm::mat4 r = Drawn(racket->gameObject(), clips);
+    const glm::vec3 strings = r * glm::vec4(0, 0.12f, 0, 1);
+    EXPECT_LT(glm::distance(strings, ball->transform().position()), 1.0f) << "hit " << hits;
+    const glm::vec3 racketColour(frameObject->GetComponent<engine::MeshRenderer>()->sharedMaterials()[0]->color);
+    EXPECT_TRUE(SameHue(Pixel(Project(r * glm::vec4(0.08f, 0.12f, 0, 1))), racketColour, 0.97f) ||
+                SameHue(Pixel(Project(r * glm::vec4(-0.08f, 0.12f, 0, 1))), racketColour, 0.97f))
+        << "hit " << hits;
+    ++hits;
+  }
+  EXPECT_EQ(hits, 2) << "the player never hit twice";
+  EXPECT_GE(heads, 10);
+}
+
+// The screen box of the pixels a text adds to the frame: the frame redrawn without the text,
+// compared inside the text's layout box. Empty (zero size) when the text is not drawn.
+struct Box {
+  glm::vec2 min{1e9f}, max{-1e9f};
+  bool empty() const { return max.x < min.x; }
+  bool Contains(glm::vec2 p, float margin) const {
+    return p.x >= min.x - margin && p.x <= max.x + margin && p.y >= min.y - margin && p.y <= max.y + margin;
+  }
+};
+
+TEST_F(WindowPixels, HintsAndThePowerLabelLieOffEveryCourtLine) {
+  auto* player = Find<game::Player>();
+  ASSERT_TRUE(player && player->indicator && player->swipeLabel);
+  for (int frame = 0; frame < 600 && !player->indicator->GetBool("Active"); ++frame) Step();
+  Step(30);  // the serve bar and its label popped in
+  player->swipeLabel->SetTrigger("Play");
+  Step(12);
+  const game::MatchSceneValues v;
+  // Points along every court line, on the screen (engine pixels, origin bottom-left).
+  std::vector<glm::vec2> lines;
+  const float w = v.courtHalfWidth, l = v.courtHalfLength, s = game::Ball::kOutLineZ;
+  const glm::vec3 ends[][2] = {{{-w, 0, -l}, {-w, 0, l}}, {{w, 0, -l}, {w, 0, l}},  {{-w, 0, l}, {w, 0, l}},
+                               {{-w, 0, -l}, {w, 0, -l}}, {{-w, 0, s}, {w, 0, s}},  {{-w, 0, -s}, {w, 0, -s}},
+                               {{0, 0, -s}, {0, 0, s}}};
+  for (const auto& e : ends)
+    for (int i = 0; i <= 400; ++i) lines.push_back(Project(glm::mix(e[0], e[1], static_cast<float>(i) / 400.0f)));
+
+  const std::vector<uint8_t> with = pixels_;
+  for (const char* name : {"Serve hint", "Power bar label", "Hint"}) {
+    engine::GameObject* go = eng_->scene().Find(name);
+    ASSERT_NE(go, nullptr) << name;
+    auto* text = go->GetComponent<engine::Text>();
+    const app::window::InterfaceLayout::Element* element = nullptr;
+    for (const auto& e : renderer_->layout().elements())
+      if (e.text == text) element = &e;
+    ASSERT_NE(element, nullptr) << name << " is not on screen";
+    const std::string saved = text->text;
+    text->text.clear();
+    renderer_->Draw(*eng_);
+    std::vector<uint8_t> without;
+    renderer_->target().ReadPixels(without);
+    text->text = saved;
+    Box box;
+    for (int y = static_cast<int>(element->min.y); y < static_cast<int>(element->min.y + element->size.y); ++y)
+      for (int x = static_cast<int>(element->min.x); x < static_cast<int>(element->min.x + element->size.x); ++x) {
+        if (x < 0 || y < 0 || x >= kWidth || y >= kHeight) continue;
+        const size_t i = (static_cast<size_t>(y) * kWidth + static_cast<size_t>(x)) * 4;
+        int diff = 0;
+        for (int c = 0; c < 3; ++c) diff += std::abs(int(with[i + c]) - int(without[i + c]));
+        if (diff < 40) continue;
+        // Rows of the read-back image run from the top; engine pixels from the bottom.
+        const glm::vec2 p(static_cast<float>(x), static_cast<float>(kHeight - 1 - y));
+        box.min = glm::min(box.min, p);
+        box.max = glm::max(box.max, p);
+      }
+    ASSERT_FALSE(box.empty()) << name << " draws nothing";
+    int crossings = 0;
+    for (const glm::vec2& p : lines) crossings += box.Contains(p, 2.0f) ? 1 : 0;
+    EXPECT_EQ(crossings, 0) << name << " lies over a court line";
+  }
+}
+
+TEST_F(WindowPixels, ResultsTimerAndItsHintSitAboveTheBannerAndAreDrawn) {
+  engine::GameObject* holder = eng_->scene().CreateObject("MatchInfo");
+  holder->SetSurvivesSceneLoad(true);
+  auto* info = holder->AddComponent<game::MatchInfo>();
+  info->won = false;
+  info->scoreText = "1 - 3";
+  ASSERT_TRUE(eng_->LoadSceneNow(game::SceneNames::Dance));
+  Step(40);
+  const auto& layout = renderer_->layout();
+  const float bannerTop = layout.screenSize().y - platform::BannerView::kHeight * layout.uiScale();
+  int seen = 0;
+  for (const char* name : {"Timer back", "Timer bar", "Tap hint"}) {
+    engine::GameObject* go = eng_->scene().Find(name);
+    ASSERT_NE(go, nullptr) << name;
+    for (const auto& e : layout.elements()) {
+      if (!(e.text && &e.text->gameObject() == go) && !(e.image && &e.image->gameObject() == go)) continue;
+      EXPECT_LT(e.min.y + e.size.y, bannerTop) << name << " reaches under the banner";
+      ++seen;
+    }
+  }
+  EXPECT_EQ(seen, 3);
+  // The running timer shows in its own colour.
+  engine::Image* bar = eng_->scene().Find("Timer bar")->GetComponent<engine::Image>();
+  engine::Vec2 min, extent;
+  bar->gameObject().GetComponent<engine::UiRect>()->ScreenRect(kWidth, kHeight, min, extent);
+  EXPECT_TRUE(SameHue(Pixel({min.x + 4.0f, min.y + extent.y * 0.5f}), glm::vec3(bar->color), 0.99f));
 }
 
 // Reads the width and height from a PNG file's header.

@@ -1,0 +1,127 @@
+// Drawing a match frame in the window (540 × 960, hidden, whatever OpenGL the display offers;
+// under Xvfb that is Mesa's software renderer), as a ratio to a bare clear-and-swap loop in the
+// same window measured in the same run (goal: at most 12×). Each draw is waited for, so the time
+// is the renderer's whole work for the frame. Needs a display: run under xvfb-run.
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/autoplay_bot.h"
+#include "app/game_setup.h"
+#include "app/window/frame_renderer.h"
+#include "app/window/game_window.h"
+#include "app/window/gl_api.h"
+#include "app/window/glyph_atlas.h"
+#include "bench/support/ratio_reporter.h"
+#include "engine/scene/engine.h"
+#include "game/scenes/scene_names.h"
+
+namespace {
+
+constexpr int kWidth = 540, kHeight = 960;
+constexpr double kGoal = 12.0;
+
+app::window::GameWindow* Window() {
+  static std::unique_ptr<app::window::GameWindow> window = [] {
+    auto w = std::make_unique<app::window::GameWindow>();
+    std::string error;
+    const char* display = std::getenv("DISPLAY");
+    if (!display || !*display || !w->Open(kWidth, kHeight, true, error)) w.reset();
+    return w;
+  }();
+  return window.get();
+}
+
+void BM_BareClearAndSwap(benchmark::State& state) {
+  app::window::GameWindow* window = Window();
+  if (!window) {
+    state.SkipWithError("no display: run under xvfb-run");
+    return;
+  }
+  for (auto _ : state) {
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glViewport(0, 0, kWidth, kHeight);
+    glClearColor(0.2f, 0.3f, 0.4f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    window->Swap();
+    glFinish();
+  }
+}
+
+// A rally in progress: the full crowd, both characters, the ball and the interface.
+void BM_DrawMatchFrame(benchmark::State& state) {
+  app::window::GameWindow* window = Window();
+  if (!window) {
+    state.SkipWithError("no display: run under xvfb-run");
+    return;
+  }
+  app::window::FrameRenderer renderer(1, app::window::GlyphAtlas::DefaultFontPath());
+  std::string error;
+  if (!renderer.Init(error)) {
+    state.SkipWithError(error.c_str());
+    return;
+  }
+  engine::EngineOptions options;
+  options.seed = 3;
+  options.screenWidth = kWidth;
+  options.screenHeight = kHeight;
+  engine::Engine eng(options);
+  app::RegisterScenes(eng);
+  eng.LoadSceneNow(game::SceneNames::Game);
+  app::AutoplayBot bot(0.9, 3);
+  for (int i = 0; i < 400; ++i) {
+    bot.Tick(eng);
+    eng.RunFrame(1.0 / 60.0);
+  }
+  for (auto _ : state) {
+    renderer.Draw(eng, true);
+    renderer.target().BlitToWindow(kWidth, kHeight);
+    window->Swap();
+    glFinish();
+  }
+}
+
+BENCHMARK(BM_BareClearAndSwap)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(0.5);
+BENCHMARK(BM_DrawMatchFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
+
+// Ratios of real time: the renderer's work runs on the driver's threads as much as on this one.
+class Ratios final : public benchsupport::RatioReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    RatioReporter::ReportRuns(runs);
+    for (const auto& run : runs) {
+      if (run.run_type != Run::RT_Iteration || run.error_occurred) continue;
+      const std::string name = run.run_name.function_name;
+      const double t = run.GetAdjustedRealTime();
+      auto [it, added] = fastest_.emplace(name, t);
+      if (!added && t < it->second) it->second = t;
+    }
+  }
+
+ protected:
+  void PrintRatios() override {
+    const double bare = fastest_["BM_BareClearAndSwap"], draw = fastest_["BM_DrawMatchFrame"];
+    if (bare <= 0 || draw <= 0) return;
+    const double ratio = draw / bare;
+    const bool met = ratio <= kGoal;
+    Goal(met);
+    std::printf("match frame drawing: %.1f× (goal %.0f×: %s); %.2f ms a frame against %.3f ms bare\n", ratio, kGoal,
+                met ? "met" : "missed", draw, bare);
+  }
+
+ private:
+  std::map<std::string, double> fastest_;  // milliseconds
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Ratios reporter;
+  return benchsupport::RunWithRatios(argc, argv, reporter);
+}
