@@ -7,10 +7,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <future>
+#include <thread>
 #include <memory>
 #include <regex>
 #include <sstream>
@@ -218,8 +220,9 @@ bool RunKilledAfter(long n, const std::filesystem::path& dir) {
 TEST(SimProgress, AKillAfterAnyWriteLeavesConsistentProgress) {
   Snapshot before{0, 0, 0, 0, 0, 0};
   bool sawPurchase = false, sawTournament = false;
-  // Two children at a time (the runs are independent), checked in the order of their kill points.
-  constexpr long kAtOnce = 2;
+  // Several children at a time (the runs are independent; half the cores, 2 to 8, so that a slow
+  // sanitizer build stays within its time), checked in the order of their kill points.
+  const long kAtOnce = std::clamp<long>(static_cast<long>(std::thread::hardware_concurrency()) / 2, 2, 8);
   bool finished = false;
   long n = 0;
   while (!finished && !testing::Test::HasFailure()) {
