@@ -145,8 +145,11 @@ class PackageParser {
           Fail(where, "a controller needs a name and pages");
         std::vector<std::string> names;
         for (const json& p : *pages) names.push_back(p.is_string() ? p.get<std::string>() : p.dump());
-        const int selected = static_cast<int>(Number(c, "selected", where, 0));
-        if (selected < 0 || selected >= static_cast<int>(names.size())) Fail(where, "controller " + cname + " selects no page");
+        // Checked as a number before it becomes an index: a huge value must not be cast.
+        const double chosen = Number(c, "selected", where, 0);
+        if (!(chosen >= 0 && chosen < static_cast<double>(names.size())) || chosen != static_cast<int>(chosen))
+          Fail(where, "controller " + cname + " selects no page");
+        const int selected = static_cast<int>(chosen);
         comp->AddController(Controller(cname, std::move(names), selected));
       }
     }

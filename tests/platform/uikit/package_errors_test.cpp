@@ -39,6 +39,9 @@ TEST(PackageErrors, RefusesWhatIsNotAWholeValidPackage) {
       {"bad range", Pkg(R"({"name": "a", "size": [10, 10], "elements": [{"kind": "progress", "name": "p", "rect": [0,0,1,1], "min": 5, "max": 5}]})"), "max"},
       {"wrong type", Pkg(R"({"name": "a", "size": [10, 10], "elements": [{"kind": "text", "name": "t", "rect": [0,0,1,1], "text": 5}]})"), "text"},
       {"controller page", Pkg(R"({"name": "a", "size": [10, 10], "controllers": [{"name": "c", "pages": ["x"], "selected": 3}], "elements": []})"), "selects no page"},
+      // No int holds it: refused before it is made an index (found by fuzzing; the cast was undefined).
+      {"huge page", Pkg(R"({"name": "a", "size": [10, 10], "controllers": [{"name": "c", "pages": ["x"], "selected": 4.3e10}], "elements": []})"), "selects no page"},
+      {"fractional page", Pkg(R"({"name": "a", "size": [10, 10], "controllers": [{"name": "c", "pages": ["x", "y"], "selected": 0.5}], "elements": []})"), "selects no page"},
   };
   for (const Case& c : cases) {
     std::string error;
