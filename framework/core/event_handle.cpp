@@ -12,7 +12,10 @@ void EventHandle::Resolve() {
   store_ = &store;
   found_ = name_.empty() ? nullptr : store.FindEventItem(name_);
   plain_ = nullptr;
-  if (found_ && typeid(*found_->get()) == typeid(EventSystemItem)) plain_ = static_cast<EventSystemItem*>(found_->get());
+  if (found_) {
+    IEventSystemItem& item = **found_;
+    if (typeid(item) == typeid(EventSystemItem)) plain_ = static_cast<EventSystemItem*>(&item);
+  }
   version_ = EventSystemDispatcherCenter::ItemsVersion();
 }
 

@@ -151,7 +151,8 @@ const std::shared_ptr<IEventSystemItem>* EventSystemDispatcherCenter::SearchEven
   auto it = eventItems_.find(eventName);
   if (it == eventItems_.end()) return nullptr;
   lastFound_ = &*it;
-  lastPlain_ = typeid(*it->second) == typeid(EventSystemItem) ? static_cast<EventSystemItem*>(it->second.get()) : nullptr;
+  IEventSystemItem& item = *it->second;
+  lastPlain_ = typeid(item) == typeid(EventSystemItem) ? static_cast<EventSystemItem*>(&item) : nullptr;
   return &it->second;
 }
 
