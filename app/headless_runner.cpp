@@ -3,7 +3,6 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <cstdio>
 #include <filesystem>
 #include <iostream>
 #include <system_error>
@@ -12,6 +11,8 @@
 #include "app/autoplay_bot.h"
 #include "app/boot_start.h"
 #include "app/game_setup.h"
+#include "app/match_diamonds.h"
+#include "app/progress_line.h"
 #include "app/sim_summary.h"
 #include "engine/core/console.h"
 #include "engine/scene/engine.h"
@@ -96,6 +97,17 @@ bool RunStartup(engine::Engine& eng, const SimOptions& options, BootStart& boot,
 }  // namespace
 
 int RunHeadless(const SimOptions& options, std::ostream& out) {
+  SimSummary summary;
+  const int exitCode = PlayHeadless(options, summary, out);
+  if (exitCode != 0 && summary.frames == 0) return exitCode;  // the start-up failed
+  if (options.json)
+    summary.WriteJson(out);
+  else
+    summary.WriteText(out);
+  return exitCode;
+}
+
+int PlayHeadless(const SimOptions& options, SimSummary& summary, std::ostream& out) {
   ScratchDir scratch;
   engine::EngineOptions eo;
   eo.dataDir = options.dataDir.empty() ? scratch.path() : std::filesystem::path(options.dataDir);
@@ -114,9 +126,9 @@ int RunHeadless(const SimOptions& options, std::ostream& out) {
     engine::Console::SetQuiet(false);
     return 2;
   }
-  SimSummary summary;
   summary.seed = options.seed;
   summary.skill = options.skill;
+  summary.deterministic = options.deterministic;
   BootStart boot;
   if (options.direct) {
     eng.LoadSceneNow(game::SceneNames::Game);
@@ -131,7 +143,8 @@ int RunHeadless(const SimOptions& options, std::ostream& out) {
   const double startupGameSeconds = eng.time().time();
   AutoplayBot bot(options.skill, options.seed);
 
-  const bool showProgress = options.progress && !options.json && isatty(STDERR_FILENO);
+  ProgressLine progress(options.progress, options.matches);
+  MatchDiamonds diamonds(eng.prefs().GetInt(game::PrefsKeys::Diamonds));
   const auto start = std::chrono::steady_clock::now();
   auto elapsed = [&] { return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(); };
 
@@ -153,11 +166,15 @@ int RunHeadless(const SimOptions& options, std::ostream& out) {
     bot.Tick(eng);
     PumpServices(kFrame);
     eng.RunFrame(kFrame);
+    diamonds.Watch(eng.prefs().GetInt(game::PrefsKeys::Diamonds), lastWasBonus);
 
     auto* gm = eng.scene().FindObjectOfType<game::GameManager>();
     if (gm && gm != manager.get()) {
-      if (lastWasBonus)
-        summary.bonusDiamonds += eng.prefs().GetInt(game::PrefsKeys::Diamonds) - bonusStartDiamonds;
+      if (lastWasBonus) {
+        const int bonus = eng.prefs().GetInt(game::PrefsKeys::Diamonds) - bonusStartDiamonds;
+        summary.bonusDiamonds += bonus;
+        if (!summary.matches.empty()) summary.matches.back().bonusDiamonds += bonus;
+      }
       if (!gm->bonus && summary.matches.size() >= options.matches) break;
       if (gm->bonus) {
         ++summary.bonusRounds;
@@ -180,13 +197,12 @@ int RunHeadless(const SimOptions& options, std::ostream& out) {
         MatchResult r{info->won, info->scoreText, lastLog, eng.prefs().GetInt(game::PrefsKeys::Diamonds)};
         r.tournament = matchTournament;
         r.round = matchRound;
-        if (!options.json) out << SimSummary::MatchLine(summary.matches.size(), r) << "\n";
+        r.seconds = eng.time().time() - matchStarted;
+        diamonds.TakeMatch(r.diamondsEarned, r.diamondsSpent);
+        progress.Clear();
+        if (!options.json) out << SimSummary::MatchLine(summary.matches.size(), r) << "\n" << std::flush;
         summary.matches.push_back(r);
-        if (showProgress) {
-          std::fprintf(stderr, "\r%zu/%llu matches · %.1f s · %.0fx real time   ", summary.matches.size(),
-                       static_cast<unsigned long long>(options.matches), elapsed(),
-                       elapsed() > 0 ? eng.time().time() / elapsed() : 0.0);
-        }
+        progress.Update(summary.matches.size(), eng.time().time() - startupGameSeconds);
       }
     }
     if (eng.time().time() - matchStarted > kMaxMatchSeconds) {
@@ -196,7 +212,7 @@ int RunHeadless(const SimOptions& options, std::ostream& out) {
       break;
     }
   }
-  if (showProgress) std::fprintf(stderr, "\n");
+  progress.Clear();
 
   summary.interstitialsShown = services::AdsManager::Inst().interstitialsShown();
   summary.interstitialsFailed = services::AdsManager::Inst().interstitialsFailed();
@@ -208,10 +224,6 @@ int RunHeadless(const SimOptions& options, std::ostream& out) {
   summary.frames = eng.time().frameCount() - startupFrames;
   summary.gameSeconds = eng.time().time() - startupGameSeconds;
   summary.wallSeconds = elapsed();
-  if (options.json)
-    summary.WriteJson(out);
-  else
-    summary.WriteText(out);
   boot.Quit();
   StopServices();
   BootStart::ResetProcessState();

@@ -22,9 +22,16 @@ struct SimOptions {
   std::string remoteNode;  // --remote-node internal|oversea
   bool offline = false;
   bool direct = false;
+  // Leaves the wall-clock figures out of the summary, so that two runs compare byte for byte.
+  bool deterministic = false;
 };
+
+struct SimSummary;
 
 // Plays the matches and writes the summary; returns the process exit code.
 int RunHeadless(const SimOptions& options, std::ostream& out);
+// Plays the matches into `summary`, writing the per-match lines to `out` unless the options ask for
+// JSON; returns the process exit code.
+int PlayHeadless(const SimOptions& options, SimSummary& summary, std::ostream& out);
 
 }  // namespace app
