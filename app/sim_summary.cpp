@@ -155,6 +155,10 @@ nlohmann::ordered_json SimSummary::MatchJson(const MatchResult& r) {
   for (size_t i = 0; i < r.log.endings.size(); ++i)
     endings[PointEndingName(static_cast<game::PointEnding>(i))] = r.log.endings[i];
   j["point_endings"] = std::move(endings);
+  nlohmann::ordered_json rallies = nlohmann::ordered_json::array();
+  for (size_t hits = 0; hits < r.log.rallyLengths.size(); ++hits)
+    for (int n = 0; n < r.log.rallyLengths[hits]; ++n) rallies.push_back(hits);
+  j["rallies"] = std::move(rallies);
   return j;
 }
 

@@ -152,6 +152,9 @@ int RunWindow(const WindowOptions& options) {
       if (!PngWriter::Write(options.screenshot, renderer.target().width(), renderer.target().height(), rgba)) {
         engine::Console::Error("zeph play: cannot write " + options.screenshot);
         exitCode = 1;
+      } else {
+        std::cerr << "zeph play: wrote " << options.screenshot << " (" << renderer.target().width() << " × "
+                  << renderer.target().height() << ", frame " << frames << ")\n";
       }
     }
     const auto t1 = Clock::now();

@@ -29,7 +29,7 @@ struct WindowOptions {
   uint64_t frames = 0;
   // The autoplay bot plays (it presses for the player).
   bool autoplay = false;
-  double skill = 0.8;
+  double skill = 0.7;
   // Prints the frame time split into game logic and drawing when the run ends.
   bool stats = false;
   // No sound device is opened.

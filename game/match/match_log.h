@@ -34,6 +34,7 @@ struct MatchLog {
   int powerupsCollected = 0;
   int spectators = 0;        // seats filled when the scene started
   std::array<int, static_cast<size_t>(PointEnding::Count)> endings{};
+  std::array<int, 64> rallyLengths{};  // points by hits in the rally; the last counts 63 and more
   bool ballReached = false;  // the opponent's last ball came into the player's reach
   PointEnding ending = PointEnding::OutOfReach;  // how the point being decided ends
 
@@ -42,6 +43,7 @@ struct MatchLog {
   void PointOver() {
     ++points;
     ++endings[static_cast<size_t>(ending)];
+    ++rallyLengths[static_cast<size_t>(rallyHits < 63 ? rallyHits : 63)];
     ballReached = false;
     totalRallyHits += rallyHits;
     if (rallyHits > longestRally) longestRally = rallyHits;
