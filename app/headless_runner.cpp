@@ -220,6 +220,7 @@ int PlayHeadless(const SimOptions& options, SimSummary& summary, std::ostream& o
   summary.diamonds = eng.prefs().GetInt(game::PrefsKeys::Diamonds);
   summary.tournaments = eng.prefs().GetInt(game::PrefsKeys::Tournament);
   summary.charactersUnlocked = game::CharacterRoster::Unlocked(eng.assets(), eng.prefs());
+  summary.charactersForSale = game::CharacterRoster::Count(eng.assets()) - game::CharacterRoster::kFreeCharacters;
   summary.player = eng.prefs().GetInt(game::PrefsKeys::Player);
   summary.frames = eng.time().frameCount() - startupFrames;
   summary.gameSeconds = eng.time().time() - startupGameSeconds;

@@ -19,7 +19,7 @@ const std::vector<std::string> kRounds = {"quarter-final", "semi-final", "final"
 const std::vector<std::string> kEndings = {"out_of_reach", "kill_ball",       "fire_ball",   "player_late",
                                            "net",          "out",             "opponent_winner", "opponent_net"};
 const std::vector<std::string> kEndingLabels = {"out of reach", "kill ball",       "ball on fire", "player late",
-                                                "into the net", "out",             "opponent's winner", "opponent's net"};
+                                                "into the net", "out",             "opp. winner", "opp. net"};
 constexpr int kRallyBin = 4;       // hits per bar of the rally histogram
 constexpr int kRallyBins = 10;     // the last bar counts every longer rally
 constexpr double kLengthBin = 15;  // game seconds per bar of the match-length histogram
@@ -48,6 +48,10 @@ std::string Fixed(double v, int decimals) {
 std::string WinRateChart(const std::vector<Json>& runs) {
   SvgBarChart chart("Win rate by tournament round", kRounds, "%");
   chart.SetMaximum(100);
+  std::ostringstream table;
+  table << "<table><tr><th>skill</th>";
+  for (const std::string& r : kRounds) table << "<th>" << r << "s won</th>";
+  table << "</tr>";
   for (const Json& run : runs) {
     std::vector<double> won(kRounds.size()), played(kRounds.size()), rate(kRounds.size());
     for (const Json& m : Matches(run)) {
@@ -59,8 +63,12 @@ std::string WinRateChart(const std::vector<Json>& runs) {
     }
     for (size_t r = 0; r < rate.size(); ++r) rate[r] = Share(won[r], played[r]);
     chart.AddSeries(SkillName(run), rate);
+    table << "<tr><td>" << run.value("skill", 0.0) << "</td>";
+    for (size_t r = 0; r < rate.size(); ++r) table << "<td>" << won[r] << " of " << played[r] << "</td>";
+    table << "</tr>";
   }
-  return chart.Svg();
+  table << "</table>";
+  return chart.Svg() + table.str();
 }
 
 std::string RallyChart(const std::vector<Json>& runs) {
@@ -127,7 +135,7 @@ std::string DiamondsSection(const std::vector<Json>& runs) {
   std::vector<std::string> skills;
   std::vector<double> perHour;
   s << "<table><tr><th>skill</th><th>matches</th><th>game time</th><th>diamonds earned</th><th>of which bonus</th>"
-       "<th>per hour of play</th><th>characters bought</th><th>a character can be bought after (minutes of play)</th></tr>";
+       "<th>per hour of play</th><th>characters bought</th><th>earnings cover character 1, 2, … after (minutes of play)</th></tr>";
   for (const Json& run : runs) {
     double seconds = 0, earned = 0, bonus = 0;
     int price = 0, bought = 0;
@@ -143,10 +151,11 @@ std::string DiamondsSection(const std::vector<Json>& runs) {
       timeline.emplace_back(seconds, earned);
     }
     std::string affordable;
+    const int forSale = run.value("characters_for_sale", 0);
     if (price > 0) {
       int next = 1;
       for (const auto& [t, e] : timeline)
-        while (e >= static_cast<double>(next * price) && next <= 12) {
+        while (e >= static_cast<double>(next * price) && next <= forSale) {
           affordable += (affordable.empty() ? "" : ", ") + Fixed(t / 60.0, 1);
           ++next;
         }

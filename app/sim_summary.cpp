@@ -109,6 +109,7 @@ nlohmann::ordered_json SimSummary::ToJson() const {
   j["bonus_rounds"] = bonusRounds;
   j["bonus_diamonds"] = bonusDiamonds;
   j["characters_unlocked"] = charactersUnlocked;
+  j["characters_for_sale"] = charactersForSale;
   j["player"] = player;
   j["interstitials_shown"] = interstitialsShown;
   j["interstitials_failed"] = interstitialsFailed;

@@ -46,6 +46,7 @@ struct SimSummary {
   int bonusRounds = 0;
   int bonusDiamonds = 0;
   int charactersUnlocked = 0;
+  int charactersForSale = 0;  // the characters that are not free
   int player = 0;
   uint64_t interstitialsShown = 0;
   uint64_t interstitialsFailed = 0;

@@ -45,6 +45,13 @@ std::string SvgBarChart::Svg() const {
   for (const Series& s : series_)
     for (double v : s.values) top = std::max(top, v);
   if (top <= 0) top = 1;
+  // A round axis: 1, 2, 2.5 or 5 times a power of ten per grid step.
+  const double step = top / 4.0, power = std::pow(10.0, std::floor(std::log10(step)));
+  for (double m : {1.0, 2.0, 2.5, 5.0, 10.0})
+    if (m * power >= step - 1e-9) {
+      top = 4.0 * m * power;
+      break;
+    }
   const double plotW = kWidth - kLeft - kRight, plotH = kHeight - kTop - kBottom;
   const double slot = categories_.empty() ? plotW : plotW / static_cast<double>(categories_.size());
   const double bar = series_.empty() ? 0 : slot * 0.8 / static_cast<double>(series_.size());
