@@ -39,7 +39,7 @@ CLI::Validator WholeNumber(uint64_t min, uint64_t max) {
           return "'" + text + "' is not from " + std::to_string(min) + " to " + std::to_string(max);
         return {};
       },
-      "UINT");
+      min == 0 && max == UINT64_MAX ? std::string() : std::to_string(min) + ".." + std::to_string(max));
 }
 
 CLI::Validator Fraction() {
