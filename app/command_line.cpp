@@ -51,6 +51,13 @@ int RunCommandLine(int argc, char** argv, const WindowRunner& runWindow) {
   simCmd->add_flag("--deterministic", sim.deterministic, "Leave the wall-clock figures out, so that runs compare byte for byte");
   simCmd->add_option("--report", simCommand.report, "Write an HTML report of the runs to this file");
   simCmd->add_option("--csv", simCommand.csv, "Write one row per match to this CSV file");
+  auto* record = simCmd->add_option("--record", simCommand.record, "Write a replay of the run (seed, settings, every press) to this file");
+  simCmd->add_option("--replay", simCommand.replay, "Play a replay file instead of the bot and check it gives the recorded run")
+      ->check(CLI::ExistingFile)
+      ->excludes(record)
+      ->excludes("--seed")
+      ->excludes("--skill")
+      ->excludes("--matches");
   simCmd->add_option("--remote", sim.remote, "Host base address of both resource nodes (default: offline)");
   simCmd->add_option("--remote-node", sim.remoteNode, "Answer to the node choice: internal or oversea")
       ->check(CLI::IsMember({"internal", "oversea"}));
@@ -77,6 +84,10 @@ int RunCommandLine(int argc, char** argv, const WindowRunner& runWindow) {
     return 1;
   }
   simCommand.skills = ParseFractionList(skills);
+  if (simCommand.skills.size() > 1 && !simCommand.record.empty()) {
+    std::cerr << "zeph sim: --record takes one skill\n";
+    return 2;
+  }
   if (simCommand.skills.size() > 1 && !sim.dataDir.empty()) {
     std::cerr << "zeph sim: --data-dir takes one skill (each run needs a fresh data folder); leave it out to play "
                  "several skills\n";

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <filesystem>
 #include <iostream>
+#include <optional>
 #include <system_error>
 #include <thread>
 
@@ -13,6 +14,7 @@
 #include "app/game_setup.h"
 #include "app/match_diamonds.h"
 #include "app/progress_line.h"
+#include "app/replay_input.h"
 #include "app/sim_summary.h"
 #include "engine/core/console.h"
 #include "engine/scene/engine.h"
@@ -142,6 +144,13 @@ int PlayHeadless(const SimOptions& options, SimSummary& summary, std::ostream& o
   const uint64_t startupFrames = eng.time().frameCount();
   const double startupGameSeconds = eng.time().time();
   AutoplayBot bot(options.skill, options.seed);
+  std::optional<ReplayInput> replayInput;
+  if (options.replay) replayInput.emplace(*options.replay);
+  if (options.record) {
+    if (!options.replay) bot.SetRecorder(options.record);
+    options.record->screenWidth = eng.screen().width();
+    options.record->screenHeight = eng.screen().height();
+  }
 
   ProgressLine progress(options.progress, options.matches);
   MatchDiamonds diamonds(eng.prefs().GetInt(game::PrefsKeys::Diamonds));
@@ -163,9 +172,17 @@ int PlayHeadless(const SimOptions& options, SimSummary& summary, std::ostream& o
       summary.stoppedEarly = true;
       break;
     }
-    bot.Tick(eng);
+    const uint64_t frame = eng.time().frameCount() - startupFrames;
+    if (options.record) options.record->BeginFrame(frame);
+    if (std::string error; replayInput && !replayInput->Tick(eng, frame, error)) {
+      engine::Console::Error("zeph sim: the replay went its own way: " + error);
+      exitCode = 3;
+      break;
+    }
+    if (!replayInput) bot.Tick(eng);
     PumpServices(kFrame);
     eng.RunFrame(kFrame);
+    if (options.record) options.record->Trace(eng);
     diamonds.Watch(eng.prefs().GetInt(game::PrefsKeys::Diamonds), lastWasBonus);
 
     auto* gm = eng.scene().FindObjectOfType<game::GameManager>();
@@ -225,6 +242,10 @@ int PlayHeadless(const SimOptions& options, SimSummary& summary, std::ostream& o
   summary.frames = eng.time().frameCount() - startupFrames;
   summary.gameSeconds = eng.time().time() - startupGameSeconds;
   summary.wallSeconds = elapsed();
+  if (options.record) {
+    for (const MatchResult& m : summary.matches) options.record->scores.push_back(m.score);
+    options.record->TakeKeys(eng.prefs());
+  }
   boot.Quit();
   StopServices();
   BootStart::ResetProcessState();

@@ -8,6 +8,8 @@
 
 namespace app {
 
+class Replay;
+
 struct SimOptions {
   uint64_t seed = 1;
   std::string dataDir;   // empty: a fresh temporary folder, removed afterwards
@@ -24,6 +26,10 @@ struct SimOptions {
   bool direct = false;
   // Leaves the wall-clock figures out of the summary, so that two runs compare byte for byte.
   bool deterministic = false;
+  // Replays: the presses to play instead of the bot's, and where to write the run (its presses
+  // unless replaying, and always its frame trace, scores and stored keys).
+  const Replay* replay = nullptr;
+  Replay* record = nullptr;
 };
 
 struct SimSummary;

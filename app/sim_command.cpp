@@ -11,6 +11,7 @@
 #include <sstream>
 
 #include "app/progress_line.h"
+#include "app/replay.h"
 #include "app/sim_report.h"
 #include "app/sim_summary.h"
 #include "engine/core/console.h"
@@ -111,15 +112,61 @@ std::vector<RunResult> RunSideBySide(const SimCommand& command) {
   return results;
 }
 
+// Plays a replay file and checks it against its recording: exit code 3 at the first difference.
+RunResult RunReplay(const SimCommand& command, std::ostream& out) {
+  RunResult result;
+  Replay recorded, replayed;
+  if (std::string error; !recorded.Load(command.replay, error)) {
+    engine::Console::Error("zeph sim: " + error);
+    result.exitCode = 1;
+    return result;
+  }
+  SimOptions options = command.run;
+  options.seed = recorded.seed;
+  options.skill = recorded.skill;
+  options.matches = recorded.matches;
+  options.direct = recorded.direct;
+  options.replay = &recorded;
+  options.record = &replayed;
+  result = RunOne(options, out);
+  out << result.text;
+  if (result.exitCode != 0) return result;
+  if (const std::string difference = recorded.FirstDifference(replayed); !difference.empty()) {
+    engine::Console::Error("zeph sim: the replay differs from " + command.replay + ": " + difference);
+    result.exitCode = 3;
+  } else {
+    std::cerr << "zeph sim: the replay matches " << command.replay << " (" << recorded.trace.size() << " frames, "
+              << recorded.scores.size() << " matches)\n";
+  }
+  return result;
+}
+
+RunResult RunRecorded(const SimCommand& command, std::ostream& out) {
+  SimOptions options = command.run;
+  options.skill = command.skills.front();
+  Replay recording;
+  recording.seed = options.seed;
+  recording.skill = options.skill;
+  recording.matches = options.matches;
+  recording.direct = options.direct;
+  if (!command.record.empty()) options.record = &recording;
+  RunResult result = RunOne(options, out);
+  out << result.text;
+  if (std::string error; !command.record.empty() && !recording.Save(command.record, error)) {
+    engine::Console::Error("zeph sim: " + error);
+    result.exitCode = std::max(result.exitCode, 1);
+  }
+  return result;
+}
+
 }  // namespace
 
 int RunSim(const SimCommand& command, std::ostream& out) {
   std::vector<RunResult> results;
-  if (command.skills.size() == 1) {
-    SimOptions options = command.run;
-    options.skill = command.skills.front();
-    results.push_back(RunOne(options, out));
-    out << results.back().text;
+  if (!command.replay.empty()) {
+    results.push_back(RunReplay(command, out));
+  } else if (command.skills.size() == 1) {
+    results.push_back(RunRecorded(command, out));
   } else {
     results = RunSideBySide(command);
     for (const RunResult& r : results) out << r.text;

@@ -15,6 +15,8 @@ struct SimCommand {
   std::vector<double> skills;  // one run each; several run side by side in processes of their own
   std::string report;          // HTML report file; empty: none
   std::string csv;             // CSV file of the matches; empty: none
+  std::string record;          // replay file to write (one skill); empty: none
+  std::string replay;          // replay file to play and check instead of the bot; empty: none
 };
 
 // Runs the command; returns the process exit code (the worst of the runs', 1 when a file could not
