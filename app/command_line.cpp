@@ -83,6 +83,9 @@ int RunCommandLine(int argc, char** argv, const WindowRunner& runWindow) {
                  "`xvfb-run -a zeph play`\n";
     return 1;
   }
+  // The hidden window of a screenshot without a display: SDL's offscreen driver, without first
+  // trying (and complaining about) the display servers that are not there.
+  if (playCmd->parsed() && !HaveDisplay()) setenv("SDL_VIDEODRIVER", "offscreen", 0);
   simCommand.skills = ParseFractionList(skills);
   if (simCommand.skills.size() > 1 && !simCommand.record.empty()) {
     std::cerr << "zeph sim: --record takes one skill\n";

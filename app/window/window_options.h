@@ -43,6 +43,9 @@ struct WindowOptions {
   std::string remoteNode;  // --remote-node internal|oversea: answers the node choice
   bool offline = false;
   bool direct = false;
+  // A replay file (`zeph sim --record`): its presses play in the window at exactly 1/60 s a frame,
+  // and the run is checked against the recording.
+  std::string replay;
 
   // Registers the scenes; empty: the game's own scenes. Tests pass a small scene of their own.
   std::function<void(engine::Engine&)> setup;
