@@ -57,7 +57,8 @@ int RunCommandLine(int argc, char** argv, const WindowRunner& runWindow) {
       ->excludes(record)
       ->excludes("--seed")
       ->excludes("--skill")
-      ->excludes("--matches");
+      ->excludes("--matches")
+      ->excludes("--frames");
   simCmd->add_option("--remote", sim.remote, "Host base address of both resource nodes (default: offline)");
   simCmd->add_option("--remote-node", sim.remoteNode, "Answer to the node choice: internal or oversea")
       ->check(CLI::IsMember({"internal", "oversea"}));

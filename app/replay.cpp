@@ -113,6 +113,7 @@ bool Replay::Save(const std::string& path, std::string& error) const {
   j["seed"] = seed;
   j["skill"] = skill;
   j["matches"] = matches;
+  j["frames"] = frames;
   j["direct"] = direct;
   j["screen"] = {screenWidth, screenHeight};
   Json list = Json::array();
@@ -157,6 +158,7 @@ bool Replay::Load(const std::string& path, std::string& error) {
     seed = j.at("seed").get<uint64_t>();
     skill = j.at("skill").get<double>();
     matches = j.at("matches").get<uint64_t>();
+    frames = j.value("frames", uint64_t{0});
     direct = j.at("direct").get<bool>();
     screenWidth = j.at("screen").at(0).get<int>();
     screenHeight = j.at("screen").at(1).get<int>();

@@ -30,6 +30,7 @@ class Replay {
   uint64_t seed = 1;
   double skill = 0.7;
   uint64_t matches = 3;
+  uint64_t frames = 0;  // the frame limit of the run (0: none)
   bool direct = false;
   int screenWidth = 0, screenHeight = 0;
 

@@ -125,6 +125,7 @@ RunResult RunReplay(const SimCommand& command, std::ostream& out) {
   options.seed = recorded.seed;
   options.skill = recorded.skill;
   options.matches = recorded.matches;
+  options.frames = recorded.frames;
   options.direct = recorded.direct;
   options.replay = &recorded;
   options.record = &replayed;
@@ -148,6 +149,7 @@ RunResult RunRecorded(const SimCommand& command, std::ostream& out) {
   recording.seed = options.seed;
   recording.skill = options.skill;
   recording.matches = options.matches;
+  recording.frames = options.frames;
   recording.direct = options.direct;
   if (!command.record.empty()) options.record = &recording;
   RunResult result = RunOne(options, out);

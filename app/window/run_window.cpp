@@ -93,11 +93,7 @@ int RunWindow(const WindowOptions& given) {
   const glm::ivec2 drawable = window.drawableSize();
   eo.screenWidth = drawable.x;
   eo.screenHeight = drawable.y;
-  if (replay) {
-    // The recorded screen, so that the game lays itself out as it did; the picture is scaled.
-    eo.screenWidth = replay->recorded().screenWidth;
-    eo.screenHeight = replay->recorded().screenHeight;
-  }
+
   if (unattended) engine::Console::SetQuiet(true);
   engine::Engine eng(eo);
   if (options.setup) {

@@ -25,6 +25,7 @@ std::string Replayed(const app::Replay& recorded) {
   o.seed = recorded.seed;
   o.skill = recorded.skill;
   o.matches = recorded.matches;
+  o.frames = recorded.frames;
   o.direct = recorded.direct;
   o.json = true;
   o.progress = false;
