@@ -104,7 +104,8 @@ int RunCommandLine(int argc, char** argv, const WindowRunner& runWindow) {
       std::cerr << "zeph: this build has no window front end; try `zeph sim`\n";
       return 1;
     }
-    if (play.dataDir.empty() && play.screenshot.empty()) play.dataDir = DefaultDataFolder().string();
+    // A screenshot or a replay starts from nothing stored, as the run it shows did.
+    if (play.dataDir.empty() && play.screenshot.empty() && play.replay.empty()) play.dataDir = DefaultDataFolder().string();
     return runWindow(play);
   }
   if (!simCmd->parsed())

@@ -33,11 +33,13 @@ inline void AddPlayOptions(CLI::App& play, WindowOptions& o) {
       ->check(CLI::IsMember({"internal", "oversea"}));
   play.add_flag("--offline", o.offline, "Start without network, with the stored and packaged content");
   play.add_flag("--direct", o.direct, "Start straight in the scene, without the start-up");
+  // Declared after the options it excludes.
   play.add_option("--replay", o.replay, "Play a replay file (zeph sim --record) in the window and check it")
       ->check(CLI::ExistingFile)
       ->excludes("--autoplay")
       ->excludes("--seed")
-      ->excludes("--scene");
+      ->excludes("--scene")
+      ->excludes("--data-dir");
 }
 
 }  // namespace app::window
