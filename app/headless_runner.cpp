@@ -175,6 +175,7 @@ int PlayHeadless(const SimOptions& options, SimSummary& summary, std::ostream& o
     const uint64_t frame = eng.time().frameCount() - startupFrames;
     if (options.record) options.record->BeginFrame(frame);
     if (std::string error; replayInput && !replayInput->Tick(eng, frame, error)) {
+      progress.Clear();
       engine::Console::Error("zeph sim: the replay went its own way: " + error);
       exitCode = 3;
       break;
@@ -223,6 +224,7 @@ int PlayHeadless(const SimOptions& options, SimSummary& summary, std::ostream& o
       }
     }
     if (eng.time().time() - matchStarted > kMaxMatchSeconds) {
+      progress.Clear();
       engine::Console::Error("zeph sim: a match did not end within " + std::to_string(kMaxMatchSeconds) +
                              " game seconds; stopping");
       exitCode = 2;

@@ -171,7 +171,7 @@ int RunSim(const SimCommand& command, std::ostream& out) {
     results.push_back(RunRecorded(command, out));
   } else {
     results = RunSideBySide(command);
-    for (const RunResult& r : results) out << r.text;
+    for (size_t i = 0; i < results.size(); ++i) out << (i ? "\n" : "") << results[i].text;
   }
   int exitCode = 0;
   std::vector<Json> runs;
