@@ -21,14 +21,19 @@ deps:
 configure:
 	@cmake -S . -B $(BUILD) -G Ninja $(CMAKE_FLAGS) >/dev/null
 
+# Build output goes to stderr, so that stdout is the program's alone (`make run ARGS="sim --json" | jq`);
+# off a terminal only warnings and errors are shown.
+NINJA_QUIET = $$([ -t 2 ] || echo -- --quiet)
+
 build: configure
-	@cmake --build $(BUILD) -j $(JOBS)
+	@cmake --build $(BUILD) -j $(JOBS) --target zeph $(NINJA_QUIET) >&2
 
 run: deps build
 	@./$(BUILD)/app/zeph $(ARGS)
 
-test: deps build
-	@ctest --test-dir $(BUILD) -j $(JOBS) --output-on-failure --timeout 600
+test: deps configure
+	@cmake --build $(BUILD) -j $(JOBS) --target test_suites $(NINJA_QUIET) >&2
+	@bash scripts/run-tests $(BUILD) $(JOBS)
 
 bench: deps
 	@cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null

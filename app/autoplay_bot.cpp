@@ -28,6 +28,7 @@ void AutoplayBot::Press(engine::Engine& eng, bool sendRight) {
   const float x = sendRight ? w * (0.62f + 0.3f * rng_.Value()) : w * (0.08f + 0.3f * rng_.Value());
   const float y = h * (0.1f + 0.45f * rng_.Value());
   eng.input().QueuePointerDown({x, y});
+  if (recorder_) recorder_->Press(x, y);
   holding_ = true;
   ++presses_;
 }
@@ -35,6 +36,7 @@ void AutoplayBot::Press(engine::Engine& eng, bool sendRight) {
 void AutoplayBot::Tick(engine::Engine& eng) {
   if (holding_) {
     eng.input().QueuePointerUp(eng.input().pointerPosition());
+    if (recorder_) recorder_->Release(eng.input().pointerPosition().x, eng.input().pointerPosition().y);
     holding_ = false;
   }
   if (scenes_.Tick(eng)) return;

@@ -25,6 +25,11 @@ class AutoplayBot {
   double skill() const { return skill_; }
   uint64_t presses() const { return presses_; }
   const ProgressBot& scenes() const { return scenes_; }
+  // Every press from now on is also written to `recorder` (none: not recorded).
+  void SetRecorder(Replay* recorder) {
+    recorder_ = recorder;
+    scenes_.SetRecorder(recorder);
+  }
 
  private:
   void Press(engine::Engine& engine, bool sendRight);
@@ -39,6 +44,7 @@ class AutoplayBot {
   float barTarget_ = 1.0f;
   uint64_t presses_ = 0;
   ProgressBot scenes_;  // results, bonus button and shop
+  Replay* recorder_ = nullptr;
 };
 
 }  // namespace app

@@ -7,6 +7,8 @@
 
 #include "app/data_folder.h"
 #include "app/headless_runner.h"
+#include "app/option_checks.h"
+#include "app/sim_command.h"
 #include "app/update_command.h"
 #include "app/window/play_options.h"
 
@@ -18,6 +20,14 @@ bool HaveDisplay() {
   const char* wayland = std::getenv("WAYLAND_DISPLAY");
   return (x && *x) || (wayland && *wayland);
 }
+
+// The first word when it is neither an option nor one of the commands, else empty.
+std::string UnknownCommand(int argc, char** argv, const CLI::App& cli) {
+  if (argc < 2 || argv[1][0] == '-') return {};
+  for (const CLI::App* sub : cli.get_subcommands({}))
+    if (sub->get_name() == argv[1]) return {};
+  return argv[1];
+}
 }  // namespace
 
 int RunCommandLine(int argc, char** argv, const WindowRunner& runWindow) {
@@ -26,14 +36,29 @@ int RunCommandLine(int argc, char** argv, const WindowRunner& runWindow) {
   cli.set_version_flag("--version", std::string("zeph ") + ZEPH_VERSION);
   cli.require_subcommand(0, 1);
 
-  SimOptions sim;
+  SimCommand simCommand;
+  SimOptions& sim = simCommand.run;
+  std::string skills = "0.7";
   auto* simCmd = cli.add_subcommand("sim", "Play matches headless (deterministic for a seed)");
-  simCmd->add_option("--seed", sim.seed, "Seed of the shared random generator")->capture_default_str();
+  simCmd->add_option("--seed", sim.seed, "Seed of the shared random generator")->capture_default_str()->check(WholeNumber());
   simCmd->add_option("--data-dir", sim.dataDir, "Data folder (default: a fresh temporary folder)");
-  simCmd->add_option("--frames", sim.frames, "Stop after this many frames (0: no limit)")->capture_default_str();
-  simCmd->add_option("--matches", sim.matches, "Matches to play")->capture_default_str()->check(CLI::Range(1, 1000000));
-  simCmd->add_option("--skill", sim.skill, "Skill of the autoplay bot, 0 to 1")->capture_default_str()->check(CLI::Range(0.0, 1.0));
+  simCmd->add_option("--frames", sim.frames, "Stop after this many frames (0: no limit)")->capture_default_str()->check(WholeNumber());
+  simCmd->add_option("--matches", sim.matches, "Matches to play")->capture_default_str()->check(WholeNumber(1, 1000000));
+  simCmd->add_option("--skill", skills, "Skill of the autoplay bot, 0 to 1; a list (0.2,0.5,0.8) plays one run per skill")
+      ->capture_default_str()
+      ->check(FractionList());
   simCmd->add_flag("--json", sim.json, "Print one JSON object instead of the readable summary");
+  simCmd->add_flag("--deterministic", sim.deterministic, "Leave the wall-clock figures out, so that runs compare byte for byte");
+  simCmd->add_option("--report", simCommand.report, "Write an HTML report of the runs to this file");
+  simCmd->add_option("--csv", simCommand.csv, "Write one row per match to this CSV file");
+  auto* record = simCmd->add_option("--record", simCommand.record, "Write a replay of the run (seed, settings, every press) to this file");
+  simCmd->add_option("--replay", simCommand.replay, "Play a replay file instead of the bot and check it gives the recorded run")
+      ->check(CLI::ExistingFile)
+      ->excludes(record)
+      ->excludes("--seed")
+      ->excludes("--skill")
+      ->excludes("--matches")
+      ->excludes("--frames");
   simCmd->add_option("--remote", sim.remote, "Host base address of both resource nodes (default: offline)");
   simCmd->add_option("--remote-node", sim.remoteNode, "Answer to the node choice: internal or oversea")
       ->check(CLI::IsMember({"internal", "oversea"}));
@@ -48,8 +73,30 @@ int RunCommandLine(int argc, char** argv, const WindowRunner& runWindow) {
   auto* updateCmd = cli.add_subcommand("update", "Run the resource update headless against a remote root");
   AddUpdateOptions(*updateCmd, update);
 
+  if (const std::string unknown = UnknownCommand(argc, argv, cli); !unknown.empty()) {
+    std::cerr << "zeph: there is no command '" << unknown << "'; the commands are play, sim and update (zeph --help)\n";
+    return 2;
+  }
   CLI11_PARSE(cli, argc, argv);
   if (updateCmd->parsed()) return RunUpdate(update, std::cout, std::cerr);
+  if (playCmd->parsed() && !HaveDisplay() && play.screenshot.empty()) {
+    std::cerr << "zeph play: no display (neither DISPLAY nor WAYLAND_DISPLAY is set); to play on a virtual one, run "
+                 "`xvfb-run -a zeph play`\n";
+    return 1;
+  }
+  // The hidden window of a screenshot without a display: SDL's offscreen driver, without first
+  // trying (and complaining about) the display servers that are not there.
+  if (playCmd->parsed() && !HaveDisplay()) setenv("SDL_VIDEODRIVER", "offscreen", 0);
+  simCommand.skills = ParseFractionList(skills);
+  if (simCommand.skills.size() > 1 && !simCommand.record.empty()) {
+    std::cerr << "zeph sim: --record takes one skill\n";
+    return 2;
+  }
+  if (simCommand.skills.size() > 1 && !sim.dataDir.empty()) {
+    std::cerr << "zeph sim: --data-dir takes one skill (each run needs a fresh data folder); leave it out to play "
+                 "several skills\n";
+    return 2;
+  }
 
   const bool wantWindow = playCmd->parsed() || (!simCmd->parsed() && HaveDisplay());
   if (wantWindow) {
@@ -57,10 +104,14 @@ int RunCommandLine(int argc, char** argv, const WindowRunner& runWindow) {
       std::cerr << "zeph: this build has no window front end; try `zeph sim`\n";
       return 1;
     }
-    if (play.dataDir.empty() && play.screenshot.empty()) play.dataDir = DefaultDataFolder().string();
+    // A screenshot or a replay starts from nothing stored, as the run it shows did.
+    if (play.dataDir.empty() && play.screenshot.empty() && play.replay.empty()) play.dataDir = DefaultDataFolder().string();
     return runWindow(play);
   }
-  return RunHeadless(sim, std::cout);
+  if (!simCmd->parsed())
+    std::cerr << "zeph: no display, so this is the headless demo (`zeph sim --matches " << sim.matches
+              << "`); `zeph play` needs a display, for example `xvfb-run -a zeph play`\n";
+  return RunSim(simCommand, std::cout);
 }
 
 }  // namespace app

@@ -3,7 +3,6 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <cstdio>
 #include <filesystem>
 #include <iostream>
 #include <optional>
@@ -14,6 +13,9 @@
 #include "app/boot_start.h"
 #include "app/data_folder.h"
 #include "app/game_setup.h"
+#include "app/match_diamonds.h"
+#include "app/progress_line.h"
+#include "app/replay_input.h"
 #include "app/sim_summary.h"
 #include "engine/core/console.h"
 #include "engine/scene/engine.h"
@@ -98,6 +100,17 @@ bool RunStartup(engine::Engine& eng, const SimOptions& options, BootStart& boot,
 }  // namespace
 
 int RunHeadless(const SimOptions& options, std::ostream& out) {
+  SimSummary summary;
+  const int exitCode = PlayHeadless(options, summary, out);
+  if (exitCode != 0 && summary.frames == 0) return exitCode;  // the start-up failed
+  if (options.json)
+    summary.WriteJson(out);
+  else
+    summary.WriteText(out);
+  return exitCode;
+}
+
+int PlayHeadless(const SimOptions& options, SimSummary& summary, std::ostream& out) {
   // Only a run without a data folder makes one of its own (a killed run cannot remove it).
   std::optional<ScratchDir> scratch;
   if (options.dataDir.empty()) scratch.emplace();
@@ -128,9 +141,9 @@ int RunHeadless(const SimOptions& options, std::ostream& out) {
     engine::Console::SetQuiet(false);
     return 2;
   }
-  SimSummary summary;
   summary.seed = options.seed;
   summary.skill = options.skill;
+  summary.deterministic = options.deterministic;
   BootStart boot;
   if (options.direct) {
     eng.LoadSceneNow(game::SceneNames::Game);
@@ -145,8 +158,16 @@ int RunHeadless(const SimOptions& options, std::ostream& out) {
   // Summed frame by frame as the engine's own clock is, so that a direct start gives the same bits.
   double matchGameSeconds = 0.0;
   AutoplayBot bot(options.skill, options.seed);
+  std::optional<ReplayInput> replayInput;
+  if (options.replay) replayInput.emplace(*options.replay);
+  if (options.record) {
+    if (!options.replay) bot.SetRecorder(options.record);
+    options.record->screenWidth = eng.screen().width();
+    options.record->screenHeight = eng.screen().height();
+  }
 
-  const bool showProgress = options.progress && !options.json && isatty(STDERR_FILENO);
+  ProgressLine progress(options.progress, options.matches);
+  MatchDiamonds diamonds(eng.prefs().GetInt(game::PrefsKeys::Diamonds));
   const auto start = std::chrono::steady_clock::now();
   auto elapsed = [&] { return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(); };
 
@@ -155,6 +176,7 @@ int RunHeadless(const SimOptions& options, std::ostream& out) {
   bool lastWasBonus = false;
   bool resultTaken = true;
   double matchStarted = 0.0;
+  double matchStartedAt = 0.0;  // matchGameSeconds when the match began
   int exitCode = 0;
   int matchTournament = 1, matchRound = 0, bonusStartDiamonds = 0;
   // A run ends when the next match would begin, so that the last result has been taken by the
@@ -165,17 +187,30 @@ int RunHeadless(const SimOptions& options, std::ostream& out) {
       summary.stoppedEarly = true;
       break;
     }
-    bot.Tick(eng);
+    const uint64_t frame = eng.time().frameCount() - startupFrames;
+    if (options.record) options.record->BeginFrame(frame);
+    if (std::string error; replayInput && !replayInput->Tick(eng, frame, error)) {
+      progress.Clear();
+      engine::Console::Error("zeph sim: the replay went its own way: " + error);
+      exitCode = 3;
+      break;
+    }
+    if (!replayInput) bot.Tick(eng);
     PumpServices(kFrame);
     // The module's timers keep running after the start-up.
     if (!options.direct) boot.Pump(kFrame);
     eng.RunFrame(kFrame);
     matchGameSeconds += eng.time().deltaTimeExact();
+    if (options.record) options.record->Trace(eng);
+    diamonds.Watch(eng.prefs().GetInt(game::PrefsKeys::Diamonds), lastWasBonus);
 
     auto* gm = eng.scene().FindObjectOfType<game::GameManager>();
     if (gm && gm != manager.get()) {
-      if (lastWasBonus)
-        summary.bonusDiamonds += eng.prefs().GetInt(game::PrefsKeys::Diamonds) - bonusStartDiamonds;
+      if (lastWasBonus) {
+        const int bonus = eng.prefs().GetInt(game::PrefsKeys::Diamonds) - bonusStartDiamonds;
+        summary.bonusDiamonds += bonus;
+        if (!summary.matches.empty()) summary.matches.back().bonusDiamonds += bonus;
+      }
       if (!gm->bonus && summary.matches.size() >= options.matches) break;
       if (gm->bonus) {
         ++summary.bonusRounds;
@@ -188,6 +223,7 @@ int RunHeadless(const SimOptions& options, std::ostream& out) {
       lastWasBonus = gm->bonus;
       resultTaken = false;
       matchStarted = eng.time().time();
+      matchStartedAt = matchGameSeconds;
     }
     if (manager) lastLog = manager->log();
     // A decided match leaves its result for the results scene (the match scene is already gone
@@ -198,23 +234,24 @@ int RunHeadless(const SimOptions& options, std::ostream& out) {
         MatchResult r{info->won, info->scoreText, lastLog, eng.prefs().GetInt(game::PrefsKeys::Diamonds)};
         r.tournament = matchTournament;
         r.round = matchRound;
-        if (!options.json) out << SimSummary::MatchLine(summary.matches.size(), r) << "\n";
+        // From the match clock, so that a booted and a direct start give the same figure.
+        r.seconds = matchGameSeconds - matchStartedAt;
+        diamonds.TakeMatch(r.diamondsEarned, r.diamondsSpent);
+        progress.Clear();
+        if (!options.json) out << SimSummary::MatchLine(summary.matches.size(), r) << "\n" << std::flush;
         summary.matches.push_back(r);
-        if (showProgress) {
-          std::fprintf(stderr, "\r%zu/%llu matches · %.1f s · %.0fx real time   ", summary.matches.size(),
-                       static_cast<unsigned long long>(options.matches), elapsed(),
-                       elapsed() > 0 ? eng.time().time() / elapsed() : 0.0);
-        }
+        progress.Update(summary.matches.size(), matchGameSeconds);
       }
     }
     if (eng.time().time() - matchStarted > kMaxMatchSeconds) {
+      progress.Clear();
       engine::Console::Error("zeph sim: a match did not end within " + std::to_string(kMaxMatchSeconds) +
                              " game seconds; stopping");
       exitCode = 2;
       break;
     }
   }
-  if (showProgress) std::fprintf(stderr, "\n");
+  progress.Clear();
 
   summary.interstitialsShown = services::AdsManager::Inst().interstitialsShown();
   summary.interstitialsFailed = services::AdsManager::Inst().interstitialsFailed();
@@ -222,14 +259,15 @@ int RunHeadless(const SimOptions& options, std::ostream& out) {
   summary.diamonds = eng.prefs().GetInt(game::PrefsKeys::Diamonds);
   summary.tournaments = eng.prefs().GetInt(game::PrefsKeys::Tournament);
   summary.charactersUnlocked = game::CharacterRoster::Unlocked(eng.assets(), eng.prefs());
+  summary.charactersForSale = game::CharacterRoster::Count(eng.assets()) - game::CharacterRoster::kFreeCharacters;
   summary.player = eng.prefs().GetInt(game::PrefsKeys::Player);
   summary.frames = eng.time().frameCount() - startupFrames;
   summary.gameSeconds = matchGameSeconds;
   summary.wallSeconds = elapsed();
-  if (options.json)
-    summary.WriteJson(out);
-  else
-    summary.WriteText(out);
+  if (options.record) {
+    for (const MatchResult& m : summary.matches) options.record->scores.push_back(m.score);
+    options.record->TakeKeys(eng.prefs());
+  }
   boot.Quit();
   StopServices();
   if (const std::string lost = eng.prefs().error(); !lost.empty()) {

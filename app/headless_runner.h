@@ -8,6 +8,8 @@
 
 namespace app {
 
+class Replay;
+
 struct SimOptions {
   uint64_t seed = 1;
   std::string dataDir;   // empty: a fresh temporary folder, removed afterwards
@@ -22,9 +24,20 @@ struct SimOptions {
   std::string remoteNode;  // --remote-node internal|oversea
   bool offline = false;
   bool direct = false;
+  // Leaves the wall-clock figures out of the summary, so that two runs compare byte for byte.
+  bool deterministic = false;
+  // Replays: the presses to play instead of the bot's, and where to write the run (its presses
+  // unless replaying, and always its frame trace, scores and stored keys).
+  const Replay* replay = nullptr;
+  Replay* record = nullptr;
 };
+
+struct SimSummary;
 
 // Plays the matches and writes the summary; returns the process exit code.
 int RunHeadless(const SimOptions& options, std::ostream& out);
+// Plays the matches into `summary`, writing the per-match lines to `out` unless the options ask for
+// JSON; returns the process exit code.
+int PlayHeadless(const SimOptions& options, SimSummary& summary, std::ostream& out);
 
 }  // namespace app

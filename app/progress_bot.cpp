@@ -34,19 +34,25 @@ bool ProgressBot::Ready(double minSeconds, double maxSeconds) {
 void ProgressBot::Tap(engine::Engine& eng) {
   const auto w = static_cast<float>(eng.screen().width());
   const auto h = static_cast<float>(eng.screen().height());
-  eng.input().QueuePointerDown({w * (0.3f + 0.4f * rng_.Value()), h * (0.3f + 0.4f * rng_.Value())});
+  const float x = w * (0.3f + 0.4f * rng_.Value());
+  const float y = h * (0.3f + 0.4f * rng_.Value());
+  eng.input().QueuePointerDown({x, y});
+  if (recorder_) recorder_->Press(x, y);
   holding_ = true;
 }
 
 bool ProgressBot::Click(const engine::GameObject* button) {
   if (!button || !button->activeInHierarchy()) return false;
   auto* b = button->GetComponent<engine::Button>();
-  return b && b->Click();
+  if (!b || !b->Click()) return false;
+  if (recorder_) recorder_->Click(button->name());
+  return true;
 }
 
 bool ProgressBot::Tick(engine::Engine& eng) {
   if (holding_) {
     eng.input().QueuePointerUp(eng.input().pointerPosition());
+    if (recorder_) recorder_->Release(eng.input().pointerPosition().x, eng.input().pointerPosition().y);
     holding_ = false;
   }
   if (auto* results = eng.scene().FindObjectOfType<game::DanceScene>()) {

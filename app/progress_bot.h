@@ -7,6 +7,7 @@
 
 #include <cstdint>
 
+#include "app/replay.h"
 #include "engine/core/random.h"
 #include "engine/scene/ref.h"
 
@@ -32,6 +33,7 @@ class ProgressBot {
   bool Tick(engine::Engine& engine);
 
   uint64_t shopVisits() const { return shopVisits_; }
+  void SetRecorder(Replay* recorder) { recorder_ = recorder; }
 
  private:
   void TickResults(engine::Engine& engine, game::DanceScene& results);
@@ -40,7 +42,7 @@ class ProgressBot {
   void Tap(engine::Engine& engine);
   // Counts down a pause of a person's pace; true when it has run out (then a new one is drawn).
   bool Ready(double minSeconds, double maxSeconds);
-  static bool Click(const engine::GameObject* button);
+  bool Click(const engine::GameObject* button);
 
   engine::Random rng_;
   engine::Ref<game::DanceScene> results_;
@@ -53,6 +55,7 @@ class ProgressBot {
   int waitFrames_ = -1;  // −1: no pause running
   int knownPrice_ = -1;  // the price seen on the last shop visit; −1: never visited
   uint64_t shopVisits_ = 0;
+  Replay* recorder_ = nullptr;
 };
 
 }  // namespace app

@@ -62,16 +62,20 @@ void SimSummary::WriteText(std::ostream& out) const {
       << t.meanRally() << " hits · longest " << t.longest << " · kill balls " << t.kill << " · fire balls " << t.fire
       << "\n";
   out << "Diamonds " << diamonds << " · " << frames << " frames, " << std::setprecision(1) << gameSeconds
-      << " game s in " << std::setprecision(3) << wallSeconds << " wall s ("
-      << std::setprecision(0) << (wallSeconds > 0 ? gameSeconds / wallSeconds : 0.0) << "x real time)\n";
+      << " game s";
+  if (!deterministic)
+    out << " in " << std::setprecision(3) << wallSeconds << " wall s (" << std::setprecision(0)
+        << (wallSeconds > 0 ? gameSeconds / wallSeconds : 0.0) << "x real time)";
+  out << "\n";
   out << "Adverts: " << interstitialsShown << " interstitials shown, " << interstitialsFailed << " failed loads · "
       << analyticsEvents << " analytics events\n";
   out << "Tournaments won " << tournaments << " · bonus rounds " << bonusRounds << " (+" << bonusDiamonds
       << " diamonds) · characters bought " << charactersUnlocked << " · playing character " << player << "\n";
   if (stoppedEarly) out << "Stopped at the frame limit before all matches were played\n";
   if (startup.present) {
-    out << "Start-up: " << (startup.entered ? "entered" : "not entered") << " in " << std::setprecision(3)
-        << startup.seconds << " s · node " << (startup.node.empty() ? "none (offline)" : startup.node)
+    out << "Start-up: " << (startup.entered ? "entered" : "not entered");
+    if (!deterministic) out << " in " << std::setprecision(3) << startup.seconds << " s";
+    out << " · node " << (startup.node.empty() ? "none (offline)" : startup.node)
         << " · downloaded " << startup.downloaded.size();
     for (const auto& name : startup.downloaded) out << " " << name;
     out << "\n";
@@ -79,7 +83,9 @@ void SimSummary::WriteText(std::ostream& out) const {
   }
 }
 
-void SimSummary::WriteJson(std::ostream& out) const {
+void SimSummary::WriteJson(std::ostream& out) const { out << ToJson().dump() << "\n"; }
+
+nlohmann::ordered_json SimSummary::ToJson() const {
   const Totals t = Sum(matches);
   nlohmann::ordered_json j;
   j["seed"] = seed;
@@ -104,13 +110,14 @@ void SimSummary::WriteJson(std::ostream& out) const {
   j["bonus_rounds"] = bonusRounds;
   j["bonus_diamonds"] = bonusDiamonds;
   j["characters_unlocked"] = charactersUnlocked;
+  j["characters_for_sale"] = charactersForSale;
   j["player"] = player;
   j["interstitials_shown"] = interstitialsShown;
   j["interstitials_failed"] = interstitialsFailed;
   j["analytics_events"] = analyticsEvents;
   j["frames"] = frames;
   j["game_seconds"] = gameSeconds;
-  j["wall_seconds"] = wallSeconds;
+  if (!deterministic) j["wall_seconds"] = wallSeconds;
   if (stoppedEarly) j["stopped_early"] = true;
   if (startup.present) {
     nlohmann::ordered_json refused = nlohmann::ordered_json::array();
@@ -120,8 +127,56 @@ void SimSummary::WriteJson(std::ostream& out) const {
                     {"downloaded", startup.downloaded},
                     {"refused", refused},
                     {"seconds", std::round(startup.seconds * 1000.0) / 1000.0}};
+    if (deterministic) j["startup"].erase("seconds");
   }
-  out << j.dump() << "\n";
+  nlohmann::ordered_json perMatch = nlohmann::ordered_json::array();
+  for (const MatchResult& m : matches) perMatch.push_back(MatchJson(m));
+  j["per_match"] = std::move(perMatch);
+  return j;
+}
+
+nlohmann::ordered_json SimSummary::MatchJson(const MatchResult& r) {
+  nlohmann::ordered_json j;
+  j["tournament"] = r.tournament;
+  j["round"] = RoundName(r.round);
+  j["won"] = r.won;
+  j["score"] = r.score;
+  j["player_shots"] = r.log.playerShots;
+  j["opponent_returns"] = r.log.opponentReturns;
+  j["longest_rally"] = r.log.longestRally;
+  j["rally_hits"] = r.log.totalRallyHits;
+  j["points"] = r.log.points;
+  j["kill_balls"] = r.log.killBalls;
+  j["fire_balls"] = r.log.fireBalls;
+  j["diamonds"] = r.diamonds;
+  j["diamonds_earned"] = r.diamondsEarned;
+  j["diamonds_spent"] = r.diamondsSpent;
+  j["bonus_diamonds"] = r.bonusDiamonds;
+  j["seconds"] = r.seconds;
+  nlohmann::ordered_json endings;
+  for (size_t i = 0; i < r.log.endings.size(); ++i)
+    endings[PointEndingName(static_cast<game::PointEnding>(i))] = r.log.endings[i];
+  j["point_endings"] = std::move(endings);
+  nlohmann::ordered_json rallies = nlohmann::ordered_json::array();
+  for (size_t hits = 0; hits < r.log.rallyLengths.size(); ++hits)
+    for (int n = 0; n < r.log.rallyLengths[hits]; ++n) rallies.push_back(hits);
+  j["rallies"] = std::move(rallies);
+  return j;
+}
+
+std::string SimSummary::PointEndingName(game::PointEnding ending) {
+  switch (ending) {
+    case game::PointEnding::OutOfReach: return "out_of_reach";
+    case game::PointEnding::KillBall: return "kill_ball";
+    case game::PointEnding::FireBall: return "fire_ball";
+    case game::PointEnding::PlayerLate: return "player_late";
+    case game::PointEnding::Net: return "net";
+    case game::PointEnding::Out: return "out";
+    case game::PointEnding::OpponentWinner: return "opponent_winner";
+    case game::PointEnding::OpponentNet: return "opponent_net";
+    case game::PointEnding::Count: break;
+  }
+  return "unknown";
 }
 
 }  // namespace app

@@ -1,6 +1,8 @@
 #pragma once
 // What a headless run reports: per-match lines and the totals, as text or as one JSON object.
 
+#include <nlohmann/json.hpp>
+
 #include <cstdint>
 #include <ostream>
 #include <string>
@@ -18,6 +20,10 @@ struct MatchResult {
   int diamonds = 0;  // stored balance after the match
   int tournament = 1;  // the tournament it was played in, as shown to the player ("Tournament #1")
   int round = 0;       // 0 quarter-final, 1 semi-final, 2 final
+  double seconds = 0.0;    // game time from the match scene's start to the result
+  int diamondsEarned = 0;  // in play, since the previous match
+  int diamondsSpent = 0;   // in the shop, since the previous match
+  int bonusDiamonds = 0;   // the bonus round after this match won a tournament
 };
 
 // How the run started (through the boot scene; absent for a direct start).
@@ -40,6 +46,7 @@ struct SimSummary {
   int bonusRounds = 0;
   int bonusDiamonds = 0;
   int charactersUnlocked = 0;
+  int charactersForSale = 0;  // the characters that are not free
   int player = 0;
   uint64_t interstitialsShown = 0;
   uint64_t interstitialsFailed = 0;
@@ -48,12 +55,16 @@ struct SimSummary {
   double gameSeconds = 0.0;
   double wallSeconds = 0.0;
   bool stoppedEarly = false;
+  bool deterministic = false;  // wall-clock figures left out
   StartupSummary startup;
 
   static std::string MatchLine(size_t index, const MatchResult& r);
   static std::string RoundName(int round);
   void WriteText(std::ostream& out) const;
   void WriteJson(std::ostream& out) const;
+  nlohmann::ordered_json ToJson() const;
+  static nlohmann::ordered_json MatchJson(const MatchResult& r);
+  static std::string PointEndingName(game::PointEnding ending);
 };
 
 }  // namespace app

@@ -1,5 +1,8 @@
 #include "app/window/audio_output.h"
 
+#include <cstdlib>
+#include <filesystem>
+
 #include "app/window/sound_synth.h"
 #include "engine/core/console.h"
 
@@ -10,7 +13,28 @@ AudioOutput::~AudioOutput() {
   if (SDL_WasInit(SDL_INIT_AUDIO)) SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
+bool AudioOutput::SoundDevicePresent() {
+  // A driver chosen by hand is the user's call; else a sound server or a sound card must be there
+  // (probing for them through the sound library fills the terminal with its errors).
+  if (const char* driver = std::getenv("SDL_AUDIODRIVER"); driver && *driver) return true;
+  if (std::getenv("PULSE_SERVER")) return true;
+  if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime && *runtime) {
+    const std::filesystem::path dir(runtime);
+    std::error_code ec;
+    if (std::filesystem::exists(dir / "pulse" / "native", ec) || std::filesystem::exists(dir / "pipewire-0", ec))
+      return true;
+  }
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator("/dev/snd", ec))
+    if (entry.path().filename().string().rfind("pcm", 0) == 0) return true;
+  return false;
+}
+
 bool AudioOutput::Open() {
+  if (!SoundDevicePresent()) {
+    engine::Console::Error("window: no sound device found (no sound server, nothing in /dev/snd); playing without sound");
+    return false;
+  }
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
     engine::Console::Error(std::string("window: no sound (") + SDL_GetError() + ")");
     return false;

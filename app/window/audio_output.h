@@ -24,6 +24,8 @@ class AudioOutput {
   // Opens the default device; false (with a logged reason) when there is none.
   bool Open();
   bool open() const { return device_ != 0; }
+  // A sound server or card is there to open.
+  static bool SoundDevicePresent();
   // Starts the sounds of one frame; their volumes already include the listener's.
   void Play(const std::vector<engine::SoundEvent>& events);
 

@@ -10,6 +10,7 @@
 #include "app/boot_start.h"
 #include "app/data_folder.h"
 #include "app/game_setup.h"
+#include "app/replay_run.h"
 #include "app/window/audio_output.h"
 #include "app/window/frame_renderer.h"
 #include "app/window/frame_stats.h"
@@ -32,9 +33,47 @@ constexpr double kFrame = 1.0 / 60.0;
 
 double Since(Clock::time_point t) { return std::chrono::duration<double>(Clock::now() - t).count(); }
 
+// One frame of a replay, stepped as `zeph sim` steps it: the start-up alone until the match scene
+// is entered, then the recorded input, the services and the frame. False when the replay is over
+// (`exitCode` 3 when it went otherwise than recorded).
+bool RunReplayFrame(engine::Engine& eng, ReplayRun& replay, BootStart* boot, int& exitCode) {
+  if (boot && !boot->finished()) {
+    boot->Pump(kFrame);
+    eng.RunFrame(kFrame);
+    return true;
+  }
+  std::string error;
+  if (!replay.done() && replay.BeforeFrame(eng, error)) {
+    PumpServices(kFrame);
+    eng.RunFrame(kFrame);
+    replay.AfterFrame(eng);
+    return true;
+  }
+  if (error.empty()) error = replay.Finish(eng);
+  if (error.empty()) {
+    std::cerr << "zeph play: the replay matches the recording (" << replay.recorded().trace.size() << " frames)\n";
+  } else {
+    engine::Console::Error("zeph play: the replay differs from the recording: " + error);
+    exitCode = 3;
+  }
+  return false;
+}
+
 }  // namespace
 
-int RunWindow(const WindowOptions& options) {
+int RunWindow(const WindowOptions& given) {
+  WindowOptions options = given;
+  std::unique_ptr<ReplayRun> replay;
+  if (!options.replay.empty()) {
+    replay = std::make_unique<ReplayRun>();
+    if (std::string error; !replay->Load(options.replay, error)) {
+      engine::Console::Error("zeph play: " + error);
+      return 1;
+    }
+    options.seed = replay->recorded().seed;
+    options.direct = replay->recorded().direct;
+    options.autoplay = false;
+  }
   const bool unattended = !options.screenshot.empty();
   const uint64_t frames = unattended && options.frames == 0 ? 1 : options.frames;
 
@@ -56,6 +95,7 @@ int RunWindow(const WindowOptions& options) {
   const glm::ivec2 drawable = window.drawableSize();
   eo.screenWidth = drawable.x;
   eo.screenHeight = drawable.y;
+
   if (unattended) engine::Console::SetQuiet(true);
   if (!eo.dataDir.empty() && !PrepareDataFolder(eo.dataDir, error)) {
     engine::Console::Error("zeph play: " + error);
@@ -70,7 +110,7 @@ int RunWindow(const WindowOptions& options) {
     options.setup(eng);
   } else {
     RegisterScenes(eng);
-    if (!StartServices(eng, unattended, error)) {
+    if (!StartServices(eng, unattended || replay, error)) {
       engine::Console::Error("zeph play: " + error);
       return 2;
     }
@@ -88,7 +128,12 @@ int RunWindow(const WindowOptions& options) {
     bo.remoteNode = options.remoteNode;
     bo.offline = options.offline;
     // A person presses a node button; an unattended run answers for them.
-    bo.headless = unattended || !options.remoteNode.empty();
+    bo.headless = unattended || replay || !options.remoteNode.empty();
+    if (replay) {
+      // The start-up of `zeph sim`, which the recording began after.
+      bo.offlineUnlessRemote = true;
+      bo.alignSceneLoadFrames = 6;
+    }
     if (!bootStart->Prepare(eng, bo, error)) {
       engine::Console::Error("zeph play: " + error);
       return 2;
@@ -137,6 +182,14 @@ int RunWindow(const WindowOptions& options) {
       input.Handle(event, eng, renderer.layout());
     }
     if (input.quitRequested()) break;
+    if (replay) {
+      if (!RunReplayFrame(eng, *replay, bootStart.get(), exitCode)) break;
+      renderer.target().BlitToWindow(ds.x, ds.y);
+      window.Swap();
+      const double left = kFrame - Since(frameStart);
+      if (left > 0.001) std::this_thread::sleep_for(std::chrono::duration<double>(left));
+      continue;
+    }
     eng.screen().SetSize(ds.x, ds.y);
 
     // Between frames, as an event system would: Escape works the pause, buttons run their
@@ -166,6 +219,9 @@ int RunWindow(const WindowOptions& options) {
       if (!PngWriter::Write(options.screenshot, renderer.target().width(), renderer.target().height(), rgba)) {
         engine::Console::Error("zeph play: cannot write " + options.screenshot);
         exitCode = 1;
+      } else {
+        std::cerr << "zeph play: wrote " << options.screenshot << " (" << renderer.target().width() << " × "
+                  << renderer.target().height() << ", frame " << frames << ")\n";
       }
     }
     const auto t1 = Clock::now();

@@ -29,7 +29,7 @@ struct WindowOptions {
   uint64_t frames = 0;
   // The autoplay bot plays (it presses for the player).
   bool autoplay = false;
-  double skill = 0.8;
+  double skill = 0.7;
   // Prints the frame time split into game logic and drawing when the run ends.
   bool stats = false;
   // No sound device is opened.
@@ -43,6 +43,9 @@ struct WindowOptions {
   std::string remoteNode;  // --remote-node internal|oversea: answers the node choice
   bool offline = false;
   bool direct = false;
+  // A replay file (`zeph sim --record`): its presses play in the window at exactly 1/60 s a frame,
+  // and the run is checked against the recording.
+  std::string replay;
 
   // Registers the scenes; empty: the game's own scenes. Tests pass a small scene of their own.
   std::function<void(engine::Engine&)> setup;

@@ -20,6 +20,8 @@ class Random {
   float Value();
 
   uint32_t NextU32();
+  // The generator's position in its sequence: two generators that drew alike hold the same one.
+  uint64_t state() const { return state_ ^ inc_; }
 
  private:
   uint64_t state_ = 0;

@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 
 #include <cstring>
+#include <cstdio>
 #include <system_error>
 
 #include "engine/core/console.h"
@@ -202,6 +203,23 @@ int PlayerPrefs::GetInt(std::string_view key, int d) const { return Get<int>(key
 float PlayerPrefs::GetFloat(std::string_view key, float d) const { return Get<float>(key, d); }
 std::string PlayerPrefs::GetString(std::string_view key, std::string_view d) const {
   return Get<std::string>(key, std::string(d));
+}
+
+std::map<std::string, std::string> PlayerPrefs::Entries() const {
+  std::lock_guard lock(mutex_);
+  std::map<std::string, std::string> out;
+  for (const auto& [key, value] : values_) {
+    if (const int* i = std::get_if<int>(&value)) {
+      out[key] = std::to_string(*i);
+    } else if (const float* f = std::get_if<float>(&value)) {
+      char text[32];
+      std::snprintf(text, sizeof text, "%.9g", static_cast<double>(*f));
+      out[key] = text;
+    } else {
+      out[key] = std::get<std::string>(value);
+    }
+  }
+  return out;
 }
 
 bool PlayerPrefs::HasKey(std::string_view key) const {

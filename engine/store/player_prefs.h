@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <map>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -41,6 +42,8 @@ class PlayerPrefs {
   float GetFloat(std::string_view key, float defaultValue = 0.0f) const;
   std::string GetString(std::string_view key, std::string_view defaultValue = {}) const;
   bool HasKey(std::string_view key) const;
+  // Every key with its value as text (floats to full precision), in key order: for comparing stores.
+  std::map<std::string, std::string> Entries() const;
 
   void SetInt(std::string_view key, int value);
   void SetFloat(std::string_view key, float value);

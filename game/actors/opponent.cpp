@@ -112,6 +112,7 @@ void Opponent::HitBall(bool noFlame, engine::GameObject* spawnPosition) {
     manager->UpdatePlayerKillBar();
     manager->log().Hit();
     ++manager->log().opponentReturns;
+    manager->log().ballReached = false;
   }
   if (engine().random().Range(0, 10) < 7) {
     target_ = bornPos_;

@@ -114,7 +114,10 @@ void Player::RangeStep() {
 void Player::OpenWindow() {
   if (!rangeCircle) return;
   rangeCircle->SetBool("Show", true);
-  if (!showBar && ballScript && !ballScript->playerHit) engine().time().SetTimeScale(timeScaleTest);
+  if (!showBar && ballScript && !ballScript->playerHit) {
+    engine().time().SetTimeScale(timeScaleTest);
+    if (manager) manager->log().ballReached = true;
+  }
   if (engine().prefs().GetInt(PrefsKeys::Match) == 0 && !showBar && swipeLabelCount <= 2) {
     if (swipeLabel) swipeLabel->SetTrigger("Play");
     ++swipeLabelCount;

@@ -73,6 +73,16 @@ void GameManager::Serve() {
 
 void GameManager::CourtTriggered(bool net) {
   const bool playerHit = ballScript_ && ballScript_->playerHit;
+  if (net)
+    log_.ending = playerHit ? PointEnding::Net : PointEnding::OpponentNet;
+  else if (playerHit && ballScript_->onFire())
+    log_.ending = PointEnding::FireBall;
+  else if (playerHit && ballScript_->hasKillEffect)
+    log_.ending = PointEnding::KillBall;
+  else if (playerHit)
+    log_.ending = PointEnding::OutOfReach;
+  else
+    log_.ending = log_.ballReached ? PointEnding::PlayerLate : PointEnding::OpponentWinner;
   // The net costs the last hitter the point; a court zone gives it to the last hitter.
   if (net == playerHit)
     LosePoint();
@@ -80,8 +90,15 @@ void GameManager::CourtTriggered(bool net) {
     WinPoint();
 }
 
-void GameManager::FireBall() { WinPoint(); }
-void GameManager::Out() { LosePoint(); }
+void GameManager::FireBall() {
+  log_.ending = ballScript_ && ballScript_->onFire() ? PointEnding::FireBall : PointEnding::KillBall;
+  WinPoint();
+}
+
+void GameManager::Out() {
+  log_.ending = PointEnding::Out;
+  LosePoint();
+}
 
 // Once the match is decided its score is final: nothing more is counted or recorded.
 void GameManager::WinPoint() {
