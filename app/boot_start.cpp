@@ -142,6 +142,7 @@ bool BootStart::Prepare(engine::Engine& engine, const BootOptions& options, std:
   game::NetPathDefine::Configure(boot.internalBase, boot.overseaBase);
 
   store_ = std::make_unique<platform::WritableStore>(dataDir);
+  store_->RemoveStaleTemporaries();
   packaged_ = std::make_unique<platform::PackagedFiles>(platform::PackagedFiles::DefaultRoot());
   builtin_ = std::make_unique<engine::BuiltinAssets>(engine.assets().root());
   extensions_ = std::make_unique<ModuleExtensions>(dataDir);

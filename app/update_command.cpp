@@ -110,6 +110,7 @@ int RunUpdate(const UpdateOptions& options, std::ostream& out, std::ostream& err
   out << "resource version " << resVersion << ", root " << resourceRoot << "\n";
 
   platform::WritableStore store(dataDir);
+  store.RemoveStaleTemporaries();
   platform::PackagedFiles packaged(platform::PackagedFiles::DefaultRoot());
   framework::ResourcesConfig config;
   config.mode = framework::AssetLoadType::Assetbundle;

@@ -1,5 +1,10 @@
 #include "platform/io/writable_store.h"
 
+#include <signal.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <charconv>
 #include <fstream>
 #include <system_error>
 
@@ -12,7 +17,37 @@ void SetError(std::string* error, std::string what) {
   if (error) *error = std::move(what);
 }
 
+// The writer's process id when `name` is a temporary of WriteFileAtomic ("<name>.tmp.<pid>.<n>").
+std::optional<pid_t> TemporaryOwner(const std::string& name) {
+  const size_t mark = name.rfind(".tmp.");
+  if (mark == std::string::npos || mark == 0) return std::nullopt;
+  const std::string_view rest = std::string_view(name).substr(mark + 5);
+  const size_t dot = rest.find('.');
+  if (dot == std::string_view::npos || dot == 0 || dot + 1 >= rest.size()) return std::nullopt;
+  long pid = 0, serial = 0;
+  const auto* pidEnd = rest.data() + dot;
+  if (std::from_chars(rest.data(), pidEnd, pid).ptr != pidEnd || pid <= 0) return std::nullopt;
+  const auto* end = rest.data() + rest.size();
+  if (std::from_chars(pidEnd + 1, end, serial).ptr != end) return std::nullopt;
+  return static_cast<pid_t>(pid);
+}
+
+bool ProcessRuns(pid_t pid) { return ::kill(pid, 0) == 0 || errno == EPERM; }
+
 }  // namespace
+
+size_t WritableStore::RemoveStaleTemporaries() const {
+  size_t removed = 0;
+  std::error_code ec;
+  for (std::filesystem::recursive_directory_iterator it(root_, ec), end; !ec && it != end; it.increment(ec)) {
+    if (!it->is_regular_file(ec)) continue;
+    const auto owner = TemporaryOwner(it->path().filename().string());
+    if (!owner || *owner == ::getpid() || ProcessRuns(*owner)) continue;
+    std::error_code gone;
+    if (std::filesystem::remove(it->path(), gone)) ++removed;
+  }
+  return removed;
+}
 
 WritableStore::WritableStore(std::filesystem::path root) : root_(std::move(root)) {}
 

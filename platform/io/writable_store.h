@@ -23,6 +23,10 @@ class WritableStore {
   bool Write(std::string_view rel, std::string_view bytes, std::string* error = nullptr);
   // Removes a file, or a folder with its content. A path that does not exist is a success.
   bool Delete(std::string_view rel, std::string* error = nullptr);
+  // Removes the temporaries that writes of processes no longer running left behind (a write killed
+  // between creating its temporary and renaming it leaves "<name>.tmp.<pid>.<n>"); answers how many.
+  // Temporaries of this process and of live ones stay.
+  size_t RemoveStaleTemporaries() const;
   // root / rel; empty when rel is refused.
   std::filesystem::path FullPath(std::string_view rel) const;
   const std::filesystem::path& root() const { return root_; }

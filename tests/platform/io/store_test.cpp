@@ -3,7 +3,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <fstream>
+#include <set>
+#include <string>
 
 #include "platform/io/atomic_file.h"
 #include "platform/io/packaged_files.h"
@@ -72,6 +75,15 @@ TEST(WritableStoreTest, KillBetweenWritesLeavesOldOrNewNeverTorn) {
     ASSERT_TRUE(now.has_value());
     EXPECT_TRUE(*now == a || *now == b) << "torn file of " << now->size() << " bytes";
   }
+  // What the killed writers left behind goes at the next start; the file and the temporary of a
+  // process still running stay.
+  const std::string mine = "file.bin.tmp." + std::to_string(::getpid()) + ".1";
+  std::ofstream(dir.path() / "state" / mine) << "in progress";
+  store.RemoveStaleTemporaries();
+  std::set<std::string> left;
+  for (const auto& entry : std::filesystem::directory_iterator(dir.path() / "state")) left.insert(entry.path().filename().string());
+  EXPECT_EQ(left, (std::set<std::string>{"file.bin", mine}));
+  EXPECT_EQ(store.ReadAll("state/file.bin")->size() % (1 << 20), 0u);
 }
 
 TEST(AtomicFileTest, FailureKeepsTheOldFile) {
