@@ -13,6 +13,7 @@
 #include "app/game_setup.h"
 #include "app/window/frame_renderer.h"
 #include "app/window/game_window.h"
+#include "tests/window/hidden_window_suite.h"
 #include "app/window/glyph_atlas.h"
 #include "app/window/loading_page_view.h"
 #include "engine/scene/engine.h"
@@ -21,32 +22,15 @@
 namespace {
 
 using app::window::FrameRenderer;
-using app::window::GameWindow;
 
-constexpr int kWidth = 540, kHeight = 960;
+using windowtest::kHeight;
+using windowtest::kWidth;
 
-bool HaveDisplay() {
-  const char* d = std::getenv("DISPLAY");
-  return d && *d;
-}
-
-class WindowBoot : public ::testing::Test {
+class WindowBoot : public windowtest::HiddenWindowSuite<WindowBoot> {
  protected:
-  static void SetUpTestSuite() {
-    if (!HaveDisplay()) return;
-    window_ = new GameWindow;
-    if (!window_->Open(kWidth, kHeight, true, error_)) {
-      delete window_;
-      window_ = nullptr;
-    }
-  }
-  static void TearDownTestSuite() {
-    delete window_;
-    window_ = nullptr;
-  }
   void SetUp() override {
-    if (!HaveDisplay()) GTEST_SKIP() << "no display; ctest runs this suite under xvfb-run";
-    ASSERT_NE(window_, nullptr) << error_;
+    HiddenWindowSuite::SetUp();
+    if (Ended()) return;
     app::BootStart::ResetProcessState();
     std::string error;
     renderer_ = std::make_unique<FrameRenderer>(1, app::window::GlyphAtlas::DefaultFontPath());
@@ -84,8 +68,6 @@ class WindowBoot : public ::testing::Test {
     return glm::vec3(px[0], px[1], px[2]) / 255.0f;
   }
 
-  static GameWindow* window_;
-  static std::string error_;
   testsupport::TempDir dir_;
   std::unique_ptr<FrameRenderer> renderer_;
   std::unique_ptr<app::window::LoadingPageView> view_;
@@ -93,9 +75,6 @@ class WindowBoot : public ::testing::Test {
   app::BootStart boot_;
   std::vector<uint8_t> pixels_;
 };
-
-GameWindow* WindowBoot::window_ = nullptr;
-std::string WindowBoot::error_;
 
 TEST_F(WindowBoot, LoadingPageIsDrawnThenTheMatchFollows) {
   Step();

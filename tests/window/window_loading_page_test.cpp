@@ -12,6 +12,7 @@
 #include <glm/glm.hpp>
 
 #include "app/window/game_window.h"
+#include "tests/window/hidden_window_suite.h"
 #include "app/window/gl_api.h"
 #include "app/window/loading_page_view.h"
 #include "app/window/png_writer.h"
@@ -25,35 +26,17 @@
 namespace {
 
 namespace uikit = platform::uikit;
-using app::window::GameWindow;
 using app::window::LoadingPageView;
 using app::window::RenderTarget;
 
-constexpr int kWidth = 540, kHeight = 960;
+using windowtest::kHeight;
+using windowtest::kWidth;
 
-bool HaveDisplay() {
-  const char* d = std::getenv("DISPLAY");
-  return d && *d;
-}
-
-class WindowLoadingPage : public testing::Test {
+class WindowLoadingPage : public windowtest::HiddenWindowSuite<WindowLoadingPage> {
  protected:
-  static void SetUpTestSuite() {
-    if (!HaveDisplay()) return;
-    window_ = new GameWindow;
-    if (!window_->Open(kWidth, kHeight, true, error_)) {
-      delete window_;
-      window_ = nullptr;
-    }
-  }
-  static void TearDownTestSuite() {
-    delete window_;
-    window_ = nullptr;
-  }
-
   void SetUp() override {
-    if (!HaveDisplay()) GTEST_SKIP() << "no display; ctest runs this suite under xvfb-run";
-    ASSERT_NE(window_, nullptr) << error_;
+    HiddenWindowSuite::SetUp();
+    if (Ended()) return;
     uikit::UiSystem::ResetMain();
     auto& ui = uikit::UiSystem::Main();
     ui.config().SetContentScaleFactor(1080, 1920);
@@ -108,17 +91,12 @@ class WindowLoadingPage : public testing::Test {
     return std::dynamic_pointer_cast<T>(page->GetChildByPath(path));
   }
 
-  static GameWindow* window_;
-  static std::string error_;
   testsupport::TempDir tmp;
   std::shared_ptr<uikit::Component> page;
   std::unique_ptr<LoadingPageView> view;
   RenderTarget target;
   std::vector<uint8_t> pixels;
 };
-
-GameWindow* WindowLoadingPage::window_ = nullptr;
-std::string WindowLoadingPage::error_;
 
 TEST_F(WindowLoadingPage, BarFillsToItsValueAndTheVersionsAreDrawn) {
   auto bar = Find<uikit::ProgressBar>("progress_update");

@@ -12,6 +12,7 @@
 #include "app/game_setup.h"
 #include "app/window/frame_renderer.h"
 #include "app/window/game_window.h"
+#include "tests/window/hidden_window_suite.h"
 #include "app/window/glyph_atlas.h"
 #include "app/window/run_window.h"
 #include "engine/render/camera.h"
@@ -32,14 +33,10 @@
 namespace {
 
 using app::window::FrameRenderer;
-using app::window::GameWindow;
 
-constexpr int kWidth = 540, kHeight = 960;
-
-bool HaveDisplay() {
-  const char* d = std::getenv("DISPLAY");
-  return d && *d;
-}
+using windowtest::HaveDisplay;
+using windowtest::kHeight;
+using windowtest::kWidth;
 
 // Colours compared by hue and brightness, so that lighting may darken or brighten a surface
 // without hiding which colour it is.
@@ -50,24 +47,11 @@ bool SameHue(const glm::vec3& pixel, const glm::vec3& expected, float minCos = 0
 float Brightness(const glm::vec3& pixel, const glm::vec3& expected) { return glm::length(pixel) / glm::length(expected); }
 
 // The real match scene drawn into a hidden 540 × 960 window, a frame of 1/60 s at a time.
-class WindowPixels : public ::testing::Test {
+class WindowPixels : public windowtest::HiddenWindowSuite<WindowPixels> {
  protected:
-  static void SetUpTestSuite() {
-    if (!HaveDisplay()) return;
-    window_ = new GameWindow;
-    if (!window_->Open(kWidth, kHeight, true, error_)) {
-      delete window_;
-      window_ = nullptr;
-    }
-  }
-  static void TearDownTestSuite() {
-    delete window_;
-    window_ = nullptr;
-  }
-
   void SetUp() override {
-    if (!HaveDisplay()) GTEST_SKIP() << "no display; ctest runs this suite under xvfb-run";
-    ASSERT_NE(window_, nullptr) << error_;
+    HiddenWindowSuite::SetUp();
+    if (Ended()) return;
     std::string error;
     renderer_ = std::make_unique<FrameRenderer>(1, app::window::GlyphAtlas::DefaultFontPath());
     ASSERT_TRUE(renderer_->Init(error)) << error;
@@ -108,17 +92,12 @@ class WindowPixels : public ::testing::Test {
     return eng_->scene().FindObjectOfType<T>();
   }
 
-  static GameWindow* window_;
-  static std::string error_;
   testsupport::TempDir dir_;
   std::unique_ptr<FrameRenderer> renderer_;
   std::unique_ptr<engine::Engine> eng_;
   std::unique_ptr<app::AutoplayBot> bot_;
   std::vector<uint8_t> pixels_;
 };
-
-GameWindow* WindowPixels::window_ = nullptr;
-std::string WindowPixels::error_;
 
 TEST_F(WindowPixels, CourtShowsTheColourOfEveryScheme) {
   Step(45);  // past the scene's fade-in

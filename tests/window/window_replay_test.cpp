@@ -11,13 +11,11 @@
 #include "app/sim_summary.h"
 #include "app/window/run_window.h"
 #include "tests/support/temp_dir.h"
+#include "tests/window/hidden_window_suite.h"
 
 namespace {
 
-bool HaveDisplay() {
-  const char* d = std::getenv("DISPLAY");
-  return d && *d;
-}
+using windowtest::HaveDisplay;
 
 TEST(WindowReplay, AHeadlessRecordingReplaysInTheWindowAndAMovedPressIsCaught) {
   if (!HaveDisplay()) GTEST_SKIP() << "no display";
