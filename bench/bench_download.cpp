@@ -179,19 +179,8 @@ ZEPH_DOWNLOAD_BENCH(Small_zeph, kSmall, Side::Store);
 ZEPH_DOWNLOAD_BENCH(Small_client, kSmall, Side::Memory);
 ZEPH_DOWNLOAD_BENCH(Small_curl, kSmall, Side::Curl);
 
-// The shared reporter keeps CPU times; a download's cost is wall-clock, so this one keeps those.
+// A download's cost is wall-clock: the ratios use the reporter's wall times.
 class Ratios : public benchsupport::RatioReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    RatioReporter::ReportRuns(runs);
-    for (const auto& run : runs) {
-      if (run.run_type != Run::RT_Iteration || run.error_occurred) continue;
-      const double t = run.GetAdjustedRealTime();
-      auto [it, added] = wall_.emplace(run.run_name.str(), t);
-      if (!added && t < it->second) it->second = t;
-    }
-  }
-
  protected:
   void PrintRatios() override {
     for (const Case& c : {kBig, kSmall}) {
@@ -214,16 +203,6 @@ class Ratios : public benchsupport::RatioReporter {
       }
     }
   }
-
- private:
-  // Fastest wall time of a benchmark; its run name goes on with "/iterations:1/real_time".
-  double Wall(const std::string& name) const {
-    double best = 0.0;
-    for (const auto& [run, t] : wall_)
-      if ((run == name || run.starts_with(name + "/")) && (best == 0.0 || t < best)) best = t;
-    return best;
-  }
-  std::map<std::string, double> wall_;
 };
 
 }  // namespace

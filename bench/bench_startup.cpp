@@ -112,19 +112,8 @@ ZEPH_STARTUP_BENCH(direct, Start::Direct);
 ZEPH_STARTUP_BENCH(boot_offline, Start::BootOffline);
 ZEPH_STARTUP_BENCH(boot_nginx_nothing_new, Start::BootNginx);
 
-// A start-up is wall-clock time: this reporter keeps those.
+// A start-up is wall-clock time: the ratios use the reporter's wall times.
 class Ratios : public benchsupport::RatioReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    RatioReporter::ReportRuns(runs);
-    for (const auto& run : runs) {
-      if (run.run_type != Run::RT_Iteration || run.error_occurred) continue;
-      const double t = run.GetAdjustedRealTime();
-      auto [it, added] = wall_.emplace(run.run_name.str(), t);
-      if (!added && t < it->second) it->second = t;
-    }
-  }
-
  protected:
   void PrintRatios() override {
     const double direct = Wall("BM_Startup/direct");
@@ -138,15 +127,6 @@ class Ratios : public benchsupport::RatioReporter {
                   ratio <= 1.5 ? "met" : "missed", boot, direct, boot < 300.0 ? "met" : "missed");
     }
   }
-
- private:
-  double Wall(const std::string& name) const {
-    double best = 0.0;
-    for (const auto& [run, t] : wall_)
-      if ((run == name || run.starts_with(name + "/")) && (best == 0.0 || t < best)) best = t;
-    return best;
-  }
-  std::map<std::string, double> wall_;
 };
 
 }  // namespace

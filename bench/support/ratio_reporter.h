@@ -30,6 +30,9 @@ class RatioReporter : public benchmark::ConsoleReporter {
       const double t = run.GetAdjustedCPUTime();
       auto [it, added] = times_.emplace(run.run_name.str(), t);
       if (!added && t < it->second) it->second = t;
+      const double w = run.GetAdjustedRealTime();
+      auto [wt, wallAdded] = wall_.emplace(run.run_name.str(), w);
+      if (!wallAdded && w < wt->second) wt->second = w;
     }
   }
   void Finalize() override {
@@ -47,6 +50,14 @@ class RatioReporter : public benchmark::ConsoleReporter {
     auto it = times_.find(name);
     return it == times_.end() ? 0.0 : it->second;
   }
+  // Fastest wall time of a benchmark, for those measured in real time (whole processes, transfers):
+  // the name, or the name followed by its run's suffixes ("/iterations:1/real_time"). 0 when absent.
+  double Wall(const std::string& name) const {
+    double best = 0.0;
+    for (const auto& [run, t] : wall_)
+      if ((run == name || run.starts_with(name + "/")) && (best == 0.0 || t < best)) best = t;
+    return best;
+  }
   void Goal(bool met) { goalMissed_ |= !met; }
   // Prints `NAME: R× (goal G×: met)` (or `missed`, which makes the suite exit non-zero). With
   // atMost the ratio is a cost that must not exceed the goal; otherwise a speed that must reach it.
@@ -59,6 +70,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
 
  private:
   std::map<std::string, double> times_;
+  std::map<std::string, double> wall_;
   bool goalMissed_ = false;
 };
 
