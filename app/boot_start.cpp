@@ -9,20 +9,16 @@
 #include <system_error>
 
 #include "engine/scene/engine.h"
+#include "framework/boot/boot_process_state.h"
 #include "framework/boot/boot_scene.h"
 #include "framework/boot/code_module.h"
-#include "framework/boot/game.h"
 #include "framework/boot/game_main.h"
 #include "framework/boot/game_start_entity.h"
-#include "framework/boot/hotfix/faker_tools.h"
 #include "framework/boot/hotfix/hotfix.h"
-#include "framework/boot/icon_helper.h"
 #include "framework/core/app_event.h"
 #include "framework/core/resources/resources_mgr_service.h"
-#include "framework/core/update/asset_bundle_define.h"
 #include "game/net/net_path_define.h"
 #include "platform/io/network_reachability.h"
-#include "platform/io/one_thread_synchronization_context.h"
 #include "platform/io/timer_service.h"
 #include "platform/main_thread_queue.h"
 #include "platform/settings_file.h"
@@ -82,20 +78,7 @@ BootStart::~BootStart() {
   }
 }
 
-void BootStart::ResetProcessState() {
-  framework::GameStartEntity::ResetForTests();
-  framework::Hotfix::ResetForTests();
-  framework::FakerTools::ResetForTests();
-  framework::ResourcesMgrService::ResetForTests();
-  framework::AssetBundleDefine::ServerResourcesRootPath.clear();
-  framework::Game::Close();
-  framework::GameMain::ResetForTests();
-  framework::IconHelper::IconMapping.clear();
-  framework::AppEvent::Reset();
-  platform::uikit::UiSystem::ResetMain();
-  platform::TimerService::ResetMain();
-  platform::OneThreadSynchronizationContext::ResetForTests();
-}
+void BootStart::ResetProcessState() { framework::BootProcessState::Reset(); }
 
 bool BootStart::Prepare(engine::Engine& engine, const BootOptions& options, std::string& error) {
   headless_ = options.headless;

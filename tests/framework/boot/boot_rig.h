@@ -19,6 +19,7 @@
 #include "engine/scene/engine.h"
 #include "engine/scene/game_object.h"
 #include "engine/scene/scene.h"
+#include "framework/boot/boot_process_state.h"
 #include "framework/boot/boot_environment.h"
 #include "framework/boot/boot_scene.h"
 #include "framework/boot/code_module.h"
@@ -62,20 +63,9 @@ inline fs::path DevKey() { return fs::path(ZEPH_SOURCE_DIR) / "content/keys/dev_
 
 // Every process-wide object the start-up touches, fresh.
 inline void ResetProcessState() {
-  framework::GameStartEntity::ResetForTests();
-  framework::Hotfix::ResetForTests();
-  framework::FakerTools::ResetForTests();
-  framework::ResourcesMgrService::ResetForTests();
-  framework::AssetBundleDefine::ServerResourcesRootPath.clear();
-  framework::Game::Close();
-  framework::GameMain::ResetForTests();
+  framework::BootProcessState::Reset();
   framework::CodeModule::ResetForTests();
-  framework::IconHelper::IconMapping.clear();
-  framework::AppEvent::Reset();
-  platform::uikit::UiSystem::ResetMain();
-  platform::TimerService::ResetMain();
   platform::MainThreadQueue::ResetMain();
-  platform::OneThreadSynchronizationContext::ResetForTests();
   platform::SetReachability(platform::NetworkReachability::ReachableViaLocalAreaNetwork);
 }
 
