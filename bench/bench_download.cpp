@@ -6,8 +6,8 @@
 //
 // The zeph side is what the resource update does: one CurlHttpClient, one request at a time, each
 // next request made from the main thread when the previous one's last chunk arrives there; the
-// chunks are assembled in one reused buffer and each file is written to the writable store
-// (atomic: temporary name, fsync, rename). The curl side is one `curl` process fetching the same
+// chunks are assembled in one reused buffer and each file is written to the writable store in
+// batches (temporary names, one flush of the disk for a full batch, renames: StoreWriteBatch). The curl side is one `curl` process fetching the same
 // URLs one after the other over one connection into files (no flush to disk). The "client" cases
 // are the zeph side without the store writes: the client's own cost. Times are wall-clock (the baseline runs
 // in a child process); each side's figure is its fastest repetition. Goal: zeph at least 0.9x the
@@ -29,6 +29,7 @@
 
 #include "bench/support/ratio_reporter.h"
 #include "platform/io/curl_http_client.h"
+#include "platform/io/store_write_batch.h"
 #include "platform/io/writable_store.h"
 #include "platform/main_thread_queue.h"
 #include "tests/support/servers/nginx_server.h"
@@ -83,6 +84,7 @@ bool MakeData() {
       std::ofstream(w.dir / "www" / rel, std::ios::binary) << bytes;
     }
   }
+  ::sync();
   w.server = std::make_unique<testsupport::NginxServer>(w.dir / "www");
   if (!w.server->ok()) {
     w.error = w.server->error();
@@ -97,6 +99,8 @@ bool DownloadWithClient(const Case& c, const fs::path& storeDir, bool toStore) {
   platform::MainThreadQueue queue;
   platform::CurlHttpClient client(queue);
   platform::WritableStore store(storeDir);
+  platform::StoreWriteBatch batch(store);
+  auto committed = [&] { return batch.Commit().failed.empty(); };
   const auto paths = Paths(c);
   std::string buffer;
   size_t next = 0;
@@ -115,7 +119,7 @@ bool DownloadWithClient(const Case& c, const fs::path& storeDir, bool toStore) {
       }
       buffer.append(chunk.data);
       if (chunk.percent == 100) {
-        if (toStore) failed |= !store.Write(rel, buffer);
+        if (toStore) failed |= !batch.Add(rel, buffer) || (batch.full() && !committed());
         busy = false;
         requestNext();
       }
@@ -125,7 +129,7 @@ bool DownloadWithClient(const Case& c, const fs::path& storeDir, bool toStore) {
   while ((busy || next < paths.size()) && !failed) {
     if (queue.Drain() == 0) std::this_thread::yield();
   }
-  return !failed;
+  return !failed && committed();
 }
 
 bool DownloadWithCurl(const Case& c, const fs::path& outDir) {
@@ -161,6 +165,8 @@ void BM_Download(benchmark::State& state, const Case& c, Side side) {
     const bool ok = zeph ? DownloadWithClient(c, out, side == Side::Store) : DownloadWithCurl(c, out);
     state.PauseTiming();
     fs::remove_all(out);
+    // Neither side pays for flushing what the set-up and earlier rounds left unwritten.
+    ::sync();
     state.ResumeTiming();
     if (!ok) {
       state.SkipWithError("download failed");

@@ -32,10 +32,13 @@ AssetBundleResUpdate::AssetBundleResUpdate(platform::WritableStore& store, const
       httpFactory_(httpFactory ? std::move(httpFactory) : HttpClientFactory(MakeDefaultHttpClient)),
       timers_(timers),
       settings_(settings),
-      clock_(clock ? std::move(clock) : Clock(std::chrono::steady_clock::now)) {}
+      clock_(clock ? std::move(clock) : Clock(std::chrono::steady_clock::now)),
+      bundleWrites_(store) {}
 
 AssetBundleResUpdate::~AssetBundleResUpdate() {
   StopSpeedTimer();
+  // Bundles already checked are kept, not fetched again at the next launch.
+  CommitBundles(false);
   if (startEventReceipt_) startEventReceipt_->Dispose();
 }
 
@@ -246,16 +249,53 @@ void AssetBundleResUpdate::SingleAssetComplete(const std::string&, DownloadTaskD
   }
   const std::string local = GetFileLocalPath(*entry);
   std::string error;
-  if (!store_.Write(local, data.bytes(), &error)) {
+  if (!bundleWrites_.Add(local, data.bytes(), &error)) {
     data.Fail("not stored: " + error);
     return;
   }
-  storedFiles_.push_back(local);
-  if (entry->AssetPathType == AssetPathType::gameingLoad)
-    AppEvent::BroadCastEvent(EventKeys::AbDownloadSuccessKey(local));
+  if (entry->AssetPathType == AssetPathType::gameingLoad) pendingPlayFiles_.push_back(local);
+  if (bundleWrites_.full()) {
+    commitErrors_ += CommitBundles();
+  } else if (!commitTimer_) {
+    std::weak_ptr<char> alive = alive_;
+    commitTimer_ = timers_.Delay(kCommitDelaySeconds, [this, alive] {
+      if (alive.expired()) return;
+      commitTimer_.reset();
+      commitErrors_ += CommitBundles();
+    });
+  }
 }
 
-void AssetBundleResUpdate::GameStartDownloadComplete(const std::optional<std::string>& error) {
+std::string AssetBundleResUpdate::CommitBundles(bool announce) {
+  if (commitTimer_) timers_.Cancel(*commitTimer_);
+  commitTimer_.reset();
+  platform::StoreWriteBatch::Outcome outcome = bundleWrites_.Commit();
+  std::vector<std::string> play = std::move(pendingPlayFiles_);
+  pendingPlayFiles_.clear();
+  std::string errors;
+  for (const auto& failure : outcome.failed) {
+    Log::Error("bundle not stored: " + failure.error);
+    errors += (errors.empty() ? "" : "; ") + failure.rel + " not stored: " + failure.error;
+  }
+  for (const auto& local : outcome.committed) {
+    storedFiles_.push_back(local);
+    if (announce && std::find(play.begin(), play.end(), local) != play.end())
+      AppEvent::BroadCastEvent(EventKeys::AbDownloadSuccessKey(local));
+  }
+  return errors;
+}
+
+std::optional<std::string> AssetBundleResUpdate::WithCommitErrors(const std::optional<std::string>& error) {
+  std::string failures = std::move(commitErrors_);
+  commitErrors_.clear();
+  failures += CommitBundles();
+  if (failures.empty()) return error;
+  if (!error || error->empty()) return failures;
+  return *error + "; " + failures;
+}
+
+void AssetBundleResUpdate::GameStartDownloadComplete(const std::optional<std::string>& downloadError) {
+  const std::optional<std::string> error = WithCommitErrors(downloadError);
   if (error && !error->empty()) {
     lastError_ = *error;
     Log::Error("游戏开始下载数据有失败信息 = " + *error);
@@ -294,7 +334,8 @@ void AssetBundleResUpdate::GameingDownload() {
   gameingDownloadHandler->StartDownload();
 }
 
-void AssetBundleResUpdate::GameingDownloadComplete(const std::optional<std::string>& error) {
+void AssetBundleResUpdate::GameingDownloadComplete(const std::optional<std::string>& downloadError) {
+  const std::optional<std::string> error = WithCommitErrors(downloadError);
   if (!error || error->empty()) {
     AppEvent::BroadCastEvent(AssetBundleDefine::EVENT_UPDATESUCCESSONGAMING);
   } else {
@@ -304,6 +345,7 @@ void AssetBundleResUpdate::GameingDownloadComplete(const std::optional<std::stri
 
 void AssetBundleResUpdate::StopDownload(AssetPathType kind) {
   if (kind == AssetPathType::gameingLoad && gameingDownloadHandler) gameingDownloadHandler->StopDownload();
+  commitErrors_ += CommitBundles();
   DownloadProgressCallback = nullptr;
   StopSpeedTimer();
 }

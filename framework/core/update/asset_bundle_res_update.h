@@ -7,8 +7,12 @@
 //
 // Nothing downloaded is stored before it is checked: a bundle must be no longer than its entry's
 // "size" and match its MD5 (and its SHA-256 when the list gives one); it is then written
-// atomically under its final name, so a stored file is always a good one. Names from the list
-// that are not plain file names are refused before any request. Main thread only.
+// atomically under its final name, so a stored file is always a good one. Checked bundles are
+// committed to the store in batches, with one flush of the disk for many files: when a batch is
+// full, a quarter of a second after its first file, when a download ends or stops, and when the
+// update is destroyed; a bundle counts as stored (storedFiles, the play download's per-file event)
+// once its batch is committed. Names from the list that are not plain file names are refused
+// before any request. Main thread only.
 
 #include <chrono>
 #include <cstdint>
@@ -27,6 +31,7 @@
 #include "framework/core/update/request_task_queue_service.h"
 #include "framework/core/update/res_update_settings.h"
 #include "platform/io/packaged_files.h"
+#include "platform/io/store_write_batch.h"
 #include "platform/io/timer_service.h"
 #include "platform/io/writable_store.h"
 
@@ -83,10 +88,13 @@ class AssetBundleResUpdate {
   Phase phase() const { return phase_; }
   // Why the update stopped, or the start download's error text; empty otherwise.
   const std::string& lastError() const { return lastError_; }
-  // Local paths of the bundles stored by this update, in the order they arrived.
+  // Local paths of the bundles stored (committed) by this update, in the order they arrived.
   const std::vector<std::string>& storedFiles() const { return storedFiles_; }
 
  private:
+  // How long a checked bundle may wait in the batch for others before it is committed.
+  static constexpr double kCommitDelaySeconds = 0.25;
+
   void Stop(std::string reason);
   void OnListBody(std::string body, std::optional<std::string> expectedListSha256);
   void GameStartDownload();
@@ -97,6 +105,11 @@ class AssetBundleResUpdate {
   void GameingDownloadComplete(const std::optional<std::string>& error);
   void StartSpeedTimer();
   void StopSpeedTimer();
+  // Commits the checked bundles waiting in the batch; answers the failures as one text (empty when
+  // none). `announce` false sends no per-file events (the update is being destroyed).
+  std::string CommitBundles(bool announce = true);
+  // A download's error text with the failures of its bundles' commits added.
+  std::optional<std::string> WithCommitErrors(const std::optional<std::string>& error);
   // Drops a queue outside of its own callbacks.
   void Retire(std::unique_ptr<RequestTaskQueueService> queue);
 
@@ -121,6 +134,10 @@ class AssetBundleResUpdate {
   Phase phase_ = Phase::Idle;
   std::string lastError_;
   std::vector<std::string> storedFiles_;
+  platform::StoreWriteBatch bundleWrites_;
+  std::vector<std::string> pendingPlayFiles_;  // in the batch, announced once committed
+  std::optional<platform::TimerService::Id> commitTimer_;
+  std::string commitErrors_;  // of commits made while a download ran
   std::shared_ptr<char> alive_ = std::make_shared<char>();
 };
 

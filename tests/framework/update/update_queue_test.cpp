@@ -213,8 +213,14 @@ TEST_F(UpdateBookkeeping, SpeedCountsWholeKilobytesPerElapsedSecondFromTheFirstT
   HttpScript::Body(*big, std::string_view(bundle).substr(9990));
   EXPECT_EQ(update->allBytesSize(), 10000);  // the final call's bytes are counted once
   EXPECT_FLOAT_EQ(progress.back(), 0.95f);
-  ASSERT_TRUE(store.Exists(AssetBundleResUpdate::GetFileLocalPath(
-      updatetest::EntryFor("big", bundle, AssetPathType::persisent))));
+  // A checked bundle waits in the write batch for others, at most a quarter of a second.
+  const std::string stored =
+      AssetBundleResUpdate::GetFileLocalPath(updatetest::EntryFor("big", bundle, AssetPathType::persisent));
+  EXPECT_FALSE(store.Exists(stored));
+  EXPECT_TRUE(update->storedFiles().empty());
+  platform::TimerService::Main().Tick(0.25);
+  ASSERT_TRUE(store.Exists(stored));
+  EXPECT_EQ(update->storedFiles(), std::vector<std::string>{stored});
 
   auto manifest = script->Find("/Windows/manifest.bytes");
   ASSERT_TRUE(manifest);

@@ -256,12 +256,19 @@ TEST_F(UpdateRoad, PlayDownloadFetchesPlayFilesAndAnnouncesEach) {
   const std::string sounds = ServedBundle("sounds").filename().string();
   updatetest::EventCounter done(AssetBundleDefine::EVENT_UPDATESUCCESSONGAMING);
   updatetest::EventCounter arrived("abDownloadSuccess_AssetBundles/Windows/" + sounds);
+  // A file is announced once it is stored under its final name, ready to be loaded.
+  bool storedWhenAnnounced = false;
+  auto onArrival = AppEvent::OnEvent("abDownloadSuccess_AssetBundles/Windows/" + sounds,
+                                     MakeEventAction([&](const ObjectRef&) {
+                                       storedWhenAnnounced = fs::exists(data / "AssetBundles" / "Windows" / sounds);
+                                     }));
   std::vector<float> playProgress;
   ResourcesMgrService::Instance().GamingUpdateResources(
       [&](const AssetBundleUpdateProgressInfo& info) { playProgress.push_back(info.Progress); });
   ASSERT_TRUE(updatetest::PumpUntil([&] { return done.count() > 0; }));
   EXPECT_EQ(arrived.count(), 1);
-  EXPECT_TRUE(fs::exists(data / "AssetBundles" / "Windows" / sounds));
+  EXPECT_TRUE(storedWhenAnnounced);
+  onArrival->Dispose();
   ASSERT_FALSE(playProgress.empty());
   EXPECT_FLOAT_EQ(playProgress.back(), 0.95f);  // counted from its own start
   auto requests = NewRequests();

@@ -11,6 +11,7 @@
 #include "platform/io/atomic_file.h"
 #include "platform/io/packaged_files.h"
 #include "platform/io/safe_name.h"
+#include "platform/io/store_write_batch.h"
 #include "platform/io/writable_store.h"
 #include "tests/support/temp_dir.h"
 
@@ -84,6 +85,92 @@ TEST(WritableStoreTest, KillBetweenWritesLeavesOldOrNewNeverTorn) {
   for (const auto& entry : std::filesystem::directory_iterator(dir.path() / "state")) left.insert(entry.path().filename().string());
   EXPECT_EQ(left, (std::set<std::string>{"file.bin", mine}));
   EXPECT_EQ(store.ReadAll("state/file.bin")->size() % (1 << 20), 0u);
+}
+
+std::set<std::string> FilesUnder(const std::filesystem::path& folder) {
+  std::set<std::string> names;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(folder))
+    if (entry.is_regular_file()) names.insert(std::filesystem::relative(entry.path(), folder).string());
+  return names;
+}
+
+TEST(StoreWriteBatchTest, FilesAppearAtCommitAndAnUncommittedBatchLeavesNothing) {
+  testsupport::TempDir dir;
+  WritableStore store(dir.path());
+  ASSERT_TRUE(store.Write("AssetBundles/old.dat", "old"));
+  {
+    platform::StoreWriteBatch batch(store, {.maxFiles = 2, .maxBytes = 1 << 20});
+    std::string error;
+    ASSERT_TRUE(batch.Add("AssetBundles/old.dat", "replaced", &error)) << error;
+    EXPECT_FALSE(batch.full());
+    ASSERT_TRUE(batch.Add("AssetBundles/Windows/new.dat", "new", &error)) << error;
+    EXPECT_TRUE(batch.full());
+    EXPECT_FALSE(batch.Add("../outside", "x", &error));
+    EXPECT_NE(error.find("refused path"), std::string::npos) << error;
+    // Nothing is visible before the commit.
+    EXPECT_EQ(store.ReadAll("AssetBundles/old.dat"), "old");
+    EXPECT_FALSE(store.Exists("AssetBundles/Windows/new.dat"));
+    const auto outcome = batch.Commit();
+    EXPECT_TRUE(outcome.failed.empty());
+    EXPECT_EQ(outcome.committed, (std::vector<std::string>{"AssetBundles/old.dat", "AssetBundles/Windows/new.dat"}));
+    EXPECT_EQ(batch.pendingFiles(), 0u);
+    EXPECT_TRUE(batch.Commit().committed.empty()) << "an empty commit commits nothing";
+    // Left uncommitted: removed with the batch.
+    ASSERT_TRUE(batch.Add("AssetBundles/Windows/dropped.dat", "dropped"));
+  }
+  EXPECT_EQ(store.ReadAll("AssetBundles/old.dat"), "replaced");
+  EXPECT_EQ(store.ReadAll("AssetBundles/Windows/new.dat"), "new");
+  EXPECT_EQ(FilesUnder(dir.path()), (std::set<std::string>{"AssetBundles/old.dat", "AssetBundles/Windows/new.dat"}));
+}
+
+TEST(StoreWriteBatchTest, ARenameThatFailsIsReportedAndTheOthersAreCommitted) {
+  testsupport::TempDir dir;
+  WritableStore store(dir.path());
+  platform::StoreWriteBatch batch(store);
+  ASSERT_TRUE(batch.Add("a/one.dat", "1"));
+  ASSERT_TRUE(batch.Add("a/two.dat", "2"));
+  // A folder takes the place of the first file before the commit.
+  std::filesystem::create_directories(dir.path() / "a/one.dat/inside");
+  const auto outcome = batch.Commit();
+  ASSERT_EQ(outcome.failed.size(), 1u);
+  EXPECT_EQ(outcome.failed[0].rel, "a/one.dat");
+  EXPECT_NE(outcome.failed[0].error.find("a/one.dat"), std::string::npos) << outcome.failed[0].error;
+  EXPECT_EQ(outcome.committed, std::vector<std::string>{"a/two.dat"});
+  EXPECT_EQ(FilesUnder(dir.path() / "a"), (std::set<std::string>{"two.dat"}));
+}
+
+// A child commits numbered files in batches of five, each file a self-describing content, and is
+// killed at a random moment: every file under its final name is complete, they are the first n of
+// the sequence, and the next launch removes what the child left half-written.
+TEST(StoreWriteBatchTest, AKillLeavesCompleteFilesOrNone) {
+  testsupport::TempDir dir;
+  auto content = [](int i) { return std::string(64 << 10, static_cast<char>('a' + i % 26)); };
+  size_t committed = 0;
+  for (int round = 0; round < 6; ++round) {
+    const auto folder = dir.path() / std::to_string(round);
+    pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      WritableStore own(folder);
+      platform::StoreWriteBatch batch(own, {.maxFiles = 5, .maxBytes = 1ull << 30});
+      for (int i = 0;; ++i) {
+        batch.Add("f/" + std::to_string(i), content(i));
+        if (batch.full()) batch.Commit();
+      }
+    }
+    ::usleep(15000 + round * 9000);
+    ::kill(child, SIGKILL);
+    ::waitpid(child, nullptr, 0);
+    WritableStore store(folder);
+    store.RemoveStaleTemporaries();
+    const auto names = FilesUnder(folder / "f");
+    committed += names.size();
+    for (int i = 0; i < static_cast<int>(names.size()); ++i) {
+      ASSERT_TRUE(names.count(std::to_string(i))) << "file " << i << " missing among " << names.size();
+      EXPECT_EQ(store.ReadAll("f/" + std::to_string(i)), content(i)) << "torn file " << i;
+    }
+  }
+  EXPECT_GT(committed, 0u) << "no kill came after a commit";
 }
 
 TEST(AtomicFileTest, FailureKeepsTheOldFile) {
