@@ -7,7 +7,8 @@
 // The zeph side is what the resource update does: one CurlHttpClient, one request at a time, each
 // next request made from the main thread when the previous one's last chunk arrives there; the
 // chunks are assembled in one reused buffer and each file is written to the writable store in
-// batches (temporary names, one flush of the disk for a full batch, renames: StoreWriteBatch). The curl side is one `curl` process fetching the same
+// batches (temporary names, one flush of the disk for a full batch while the next files download,
+// renames: StoreWriteBatch). The curl side is one `curl` process fetching the same
 // URLs one after the other over one connection into files (no flush to disk). The "client" cases
 // are the zeph side without the store writes: the client's own cost. Times are wall-clock (the baseline runs
 // in a child process); each side's figure is its fastest repetition. Goal: zeph at least 0.9x the
@@ -100,7 +101,10 @@ bool DownloadWithClient(const Case& c, const fs::path& storeDir, bool toStore) {
   platform::CurlHttpClient client(queue);
   platform::WritableStore store(storeDir);
   platform::StoreWriteBatch batch(store);
-  auto committed = [&] { return batch.Commit().failed.empty(); };
+  bool commitFailed = false;
+  auto collect = [&] {
+    if (auto done = batch.TakeFinished()) commitFailed |= !done->failed.empty();
+  };
   const auto paths = Paths(c);
   std::string buffer;
   size_t next = 0;
@@ -119,7 +123,11 @@ bool DownloadWithClient(const Case& c, const fs::path& storeDir, bool toStore) {
       }
       buffer.append(chunk.data);
       if (chunk.percent == 100) {
-        if (toStore) failed |= !batch.Add(rel, buffer) || (batch.full() && !committed());
+        if (toStore) {
+          failed |= !batch.Add(rel, buffer);
+          if (batch.full()) batch.CommitInBackground();
+          collect();
+        }
         busy = false;
         requestNext();
       }
@@ -129,7 +137,7 @@ bool DownloadWithClient(const Case& c, const fs::path& storeDir, bool toStore) {
   while ((busy || next < paths.size()) && !failed) {
     if (queue.Drain() == 0) std::this_thread::yield();
   }
-  return !failed && committed();
+  return !failed && batch.Commit().failed.empty() && !commitFailed;
 }
 
 bool DownloadWithCurl(const Case& c, const fs::path& outDir) {
@@ -141,7 +149,7 @@ bool DownloadWithCurl(const Case& c, const fs::path& outDir) {
     int i = 0;
     for (const auto& rel : Paths(c)) {
       out << "url = \"" << w.server->BaseUrl() << "/" << rel << "\"\n";
-      out << "output = \"" << (outDir / ("f" + std::to_string(i++))).string() << "\"\n";
+      out << "output = \"" << outDir.string() << "/f" << i++ << "\"\n";
     }
   }
   const std::string command = "curl -s -f -K '" + config.string() + "'";

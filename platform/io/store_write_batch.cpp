@@ -4,7 +4,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 #include <set>
 
@@ -12,16 +11,19 @@
 
 namespace platform {
 
+void StoreWriteBatch::Outcome::Append(Outcome&& later) {
+  committed.insert(committed.end(), std::make_move_iterator(later.committed.begin()),
+                   std::make_move_iterator(later.committed.end()));
+  failed.insert(failed.end(), std::make_move_iterator(later.failed.begin()), std::make_move_iterator(later.failed.end()));
+}
+
 StoreWriteBatch::StoreWriteBatch(WritableStore& store) : StoreWriteBatch(store, Limits{}) {}
 
 StoreWriteBatch::StoreWriteBatch(WritableStore& store, Limits limits) : store_(store), limits_(limits) {}
 
-StoreWriteBatch::~StoreWriteBatch() { Discard(); }
-
-void StoreWriteBatch::Discard() {
+StoreWriteBatch::~StoreWriteBatch() {
+  if (inFlight_.valid()) inFlight_.wait();
   for (const auto& p : pending_) ::unlink(p.temp.c_str());
-  pending_.clear();
-  pendingBytes_ = 0;
 }
 
 bool StoreWriteBatch::Add(std::string_view rel, std::string_view bytes, std::string* error) {
@@ -37,26 +39,63 @@ bool StoreWriteBatch::Add(std::string_view rel, std::string_view bytes, std::str
   return true;
 }
 
+void StoreWriteBatch::WaitForInFlight() {
+  if (!inFlight_.valid()) return;
+  Outcome done = inFlight_.get();
+  if (finished_) {
+    finished_->Append(std::move(done));
+  } else {
+    finished_ = std::move(done);
+  }
+}
+
 StoreWriteBatch::Outcome StoreWriteBatch::Commit() {
+  WaitForInFlight();
+  Outcome outcome = finished_ ? std::move(*finished_) : Outcome{};
+  finished_.reset();
+  pendingBytes_ = 0;
+  outcome.Append(CommitFiles(store_.root(), std::move(pending_)));
+  pending_.clear();
+  return outcome;
+}
+
+void StoreWriteBatch::CommitInBackground() {
+  if (pending_.empty()) return;
+  WaitForInFlight();
+  pendingBytes_ = 0;
+  inFlight_ = std::async(std::launch::async, &StoreWriteBatch::CommitFiles, store_.root(), std::move(pending_));
+  pending_.clear();
+}
+
+std::optional<StoreWriteBatch::Outcome> StoreWriteBatch::TakeFinished() {
+  if (inFlight_.valid() && inFlight_.wait_for(std::chrono::seconds(0)) == std::future_status::ready) WaitForInFlight();
+  std::optional<Outcome> outcome = std::move(finished_);
+  finished_.reset();
+  return outcome;
+}
+
+StoreWriteBatch::Outcome StoreWriteBatch::CommitFiles(const std::filesystem::path& root, std::vector<Pending> files) {
   Outcome outcome;
-  if (pending_.empty()) return outcome;
+  if (files.empty()) return outcome;
   // One flush for every file of the batch: their data and sizes are on disk before any of them is
   // renamed into place.
   std::string flushError;
-  const int rootFd = ::open(store_.root().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  const int rootFd = ::open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (rootFd < 0) {
-    flushError = "cannot open '" + store_.root().string() + "': " + std::strerror(errno);
+    flushError = "cannot open '" + root.string() + "': " + std::strerror(errno);
   } else {
     if (::syncfs(rootFd) != 0) flushError = std::string("syncfs: ") + std::strerror(errno);
     ::close(rootFd);
   }
   if (!flushError.empty()) {
-    for (const auto& p : pending_) outcome.failed.push_back({p.rel, "cannot write '" + p.final.string() + "': " + flushError});
-    Discard();
+    for (const auto& p : files) {
+      outcome.failed.push_back({p.rel, "cannot write '" + p.final.string() + "': " + flushError});
+      ::unlink(p.temp.c_str());
+    }
     return outcome;
   }
   std::set<std::filesystem::path> folders;
-  for (const auto& p : pending_) {
+  for (const auto& p : files) {
     if (::rename(p.temp.c_str(), p.final.c_str()) != 0) {
       outcome.failed.push_back({p.rel, "cannot rename into '" + p.final.string() + "': " + std::strerror(errno)});
       ::unlink(p.temp.c_str());
@@ -68,8 +107,6 @@ StoreWriteBatch::Outcome StoreWriteBatch::Commit() {
   // A rename that does not last is harmless (the file is absent after a crash, its temporary is
   // removed at the next launch), but the folders are flushed so that committed files stay.
   for (const auto& folder : folders) SyncFolder(folder);
-  pending_.clear();
-  pendingBytes_ = 0;
   return outcome;
 }
 

@@ -254,41 +254,58 @@ void AssetBundleResUpdate::SingleAssetComplete(const std::string&, DownloadTaskD
     return;
   }
   if (entry->AssetPathType == AssetPathType::gameingLoad) pendingPlayFiles_.push_back(local);
-  if (bundleWrites_.full()) {
-    commitErrors_ += CommitBundles();
-  } else if (!commitTimer_) {
-    std::weak_ptr<char> alive = alive_;
-    commitTimer_ = timers_.Delay(kCommitDelaySeconds, [this, alive] {
-      if (alive.expired()) return;
-      commitTimer_.reset();
-      commitErrors_ += CommitBundles();
-    });
+  // The disk is flushed for a full batch while the next files download.
+  if (bundleWrites_.full()) bundleWrites_.CommitInBackground();
+  JoinErrors(commitErrors_, Publish(bundleWrites_.TakeFinished(), true));
+  ArmCommitTimer();
+}
+
+void AssetBundleResUpdate::ArmCommitTimer() {
+  if (commitTimer_ || (bundleWrites_.pendingFiles() == 0 && !bundleWrites_.committing())) return;
+  std::weak_ptr<char> alive = alive_;
+  commitTimer_ = timers_.Delay(kCommitDelaySeconds, [this, alive] {
+    if (alive.expired()) return;
+    commitTimer_.reset();
+    bundleWrites_.CommitInBackground();
+    JoinErrors(commitErrors_, Publish(bundleWrites_.TakeFinished(), true));
+    ArmCommitTimer();
+  });
+}
+
+void AssetBundleResUpdate::JoinErrors(std::string& into, const std::string& more) {
+  if (more.empty()) return;
+  if (!into.empty()) into += "; ";
+  into += more;
+}
+
+std::string AssetBundleResUpdate::Publish(std::optional<platform::StoreWriteBatch::Outcome> outcome, bool announce) {
+  if (!outcome) return {};
+  std::string errors;
+  for (const auto& failure : outcome->failed) {
+    Log::Error("bundle not stored: " + failure.error);
+    JoinErrors(errors, failure.rel + " not stored: " + failure.error);
+    std::erase(pendingPlayFiles_, failure.rel);
   }
+  for (const auto& local : outcome->committed) {
+    storedFiles_.push_back(local);
+    auto play = std::find(pendingPlayFiles_.begin(), pendingPlayFiles_.end(), local);
+    if (play == pendingPlayFiles_.end()) continue;
+    pendingPlayFiles_.erase(play);
+    if (announce) AppEvent::BroadCastEvent(EventKeys::AbDownloadSuccessKey(local));
+  }
+  return errors;
 }
 
 std::string AssetBundleResUpdate::CommitBundles(bool announce) {
   if (commitTimer_) timers_.Cancel(*commitTimer_);
   commitTimer_.reset();
-  platform::StoreWriteBatch::Outcome outcome = bundleWrites_.Commit();
-  std::vector<std::string> play = std::move(pendingPlayFiles_);
-  pendingPlayFiles_.clear();
-  std::string errors;
-  for (const auto& failure : outcome.failed) {
-    Log::Error("bundle not stored: " + failure.error);
-    errors += (errors.empty() ? "" : "; ") + failure.rel + " not stored: " + failure.error;
-  }
-  for (const auto& local : outcome.committed) {
-    storedFiles_.push_back(local);
-    if (announce && std::find(play.begin(), play.end(), local) != play.end())
-      AppEvent::BroadCastEvent(EventKeys::AbDownloadSuccessKey(local));
-  }
-  return errors;
+  return Publish(bundleWrites_.Commit(), announce);
 }
 
 std::optional<std::string> AssetBundleResUpdate::WithCommitErrors(const std::optional<std::string>& error) {
   std::string failures = std::move(commitErrors_);
   commitErrors_.clear();
-  failures += CommitBundles();
+  JoinErrors(failures, CommitBundles());
   if (failures.empty()) return error;
   if (!error || error->empty()) return failures;
   return *error + "; " + failures;
@@ -345,7 +362,7 @@ void AssetBundleResUpdate::GameingDownloadComplete(const std::optional<std::stri
 
 void AssetBundleResUpdate::StopDownload(AssetPathType kind) {
   if (kind == AssetPathType::gameingLoad && gameingDownloadHandler) gameingDownloadHandler->StopDownload();
-  commitErrors_ += CommitBundles();
+  JoinErrors(commitErrors_, CommitBundles());
   DownloadProgressCallback = nullptr;
   StopSpeedTimer();
 }

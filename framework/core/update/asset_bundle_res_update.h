@@ -8,10 +8,10 @@
 // Nothing downloaded is stored before it is checked: a bundle must be no longer than its entry's
 // "size" and match its MD5 (and its SHA-256 when the list gives one); it is then written
 // atomically under its final name, so a stored file is always a good one. Checked bundles are
-// committed to the store in batches, with one flush of the disk for many files: when a batch is
-// full, a quarter of a second after its first file, when a download ends or stops, and when the
-// update is destroyed; a bundle counts as stored (storedFiles, the play download's per-file event)
-// once its batch is committed. Names from the list that are not plain file names are refused
+// committed to the store in batches, with one flush of the disk for many files: in the background
+// when a batch is full or a quarter of a second after its first file, and at once when a download
+// ends or stops and when the update is destroyed; a bundle counts as stored (storedFiles, the play
+// download's per-file event) once its batch is committed. Names from the list that are not plain file names are refused
 // before any request. Main thread only.
 
 #include <chrono>
@@ -105,9 +105,16 @@ class AssetBundleResUpdate {
   void GameingDownloadComplete(const std::optional<std::string>& error);
   void StartSpeedTimer();
   void StopSpeedTimer();
-  // Commits the checked bundles waiting in the batch; answers the failures as one text (empty when
-  // none). `announce` false sends no per-file events (the update is being destroyed).
+  // Commits the checked bundles waiting in the batch and waits for a commit in flight; answers the
+  // failures as one text (empty when none). `announce` false sends no per-file events (the update
+  // is being destroyed).
   std::string CommitBundles(bool announce = true);
+  // Counts the files of a commit as stored and announces the play files among them; answers the
+  // failures as one text.
+  std::string Publish(std::optional<platform::StoreWriteBatch::Outcome> outcome, bool announce);
+  // While files wait in the batch or a commit is in flight, looks again after kCommitDelaySeconds.
+  void ArmCommitTimer();
+  static void JoinErrors(std::string& into, const std::string& more);
   // A download's error text with the failures of its bundles' commits added.
   std::optional<std::string> WithCommitErrors(const std::optional<std::string>& error);
   // Drops a queue outside of its own callbacks.
@@ -135,7 +142,7 @@ class AssetBundleResUpdate {
   std::string lastError_;
   std::vector<std::string> storedFiles_;
   platform::StoreWriteBatch bundleWrites_;
-  std::vector<std::string> pendingPlayFiles_;  // in the batch, announced once committed
+  std::vector<std::string> pendingPlayFiles_;  // play files not yet committed, announced once they are
   std::optional<platform::TimerService::Id> commitTimer_;
   std::string commitErrors_;  // of commits made while a download ran
   std::shared_ptr<char> alive_ = std::make_shared<char>();

@@ -123,6 +123,35 @@ TEST(StoreWriteBatchTest, FilesAppearAtCommitAndAnUncommittedBatchLeavesNothing)
   EXPECT_EQ(FilesUnder(dir.path()), (std::set<std::string>{"AssetBundles/old.dat", "AssetBundles/Windows/new.dat"}));
 }
 
+TEST(StoreWriteBatchTest, BackgroundCommitsEndInOrderWhileFilesAreAdded) {
+  testsupport::TempDir dir;
+  WritableStore store(dir.path());
+  platform::StoreWriteBatch batch(store);
+  std::vector<std::string> answered;
+  auto take = [&](platform::StoreWriteBatch::Outcome outcome) {
+    EXPECT_TRUE(outcome.failed.empty());
+    answered.insert(answered.end(), outcome.committed.begin(), outcome.committed.end());
+  };
+  for (int round = 0; round < 3; ++round) {
+    ASSERT_TRUE(batch.Add("b/" + std::to_string(round), std::string(1000, 'x')));
+    batch.CommitInBackground();  // waits for the one before
+    if (auto done = batch.TakeFinished()) take(std::move(*done));
+  }
+  ASSERT_TRUE(batch.Add("b/last", "y"));
+  take(batch.Commit());  // the one in flight, then the rest
+  EXPECT_FALSE(batch.committing());
+  EXPECT_FALSE(batch.TakeFinished().has_value());
+  EXPECT_EQ(answered, (std::vector<std::string>{"b/0", "b/1", "b/2", "b/last"}));
+  EXPECT_EQ(FilesUnder(dir.path() / "b"), (std::set<std::string>{"0", "1", "2", "last"}));
+  {
+    platform::StoreWriteBatch dropped(store);
+    ASSERT_TRUE(dropped.Add("c/kept", "k"));
+    dropped.CommitInBackground();
+    ASSERT_TRUE(dropped.Add("c/never", "n"));
+  }  // waits for its commit; the file added after it is not kept
+  EXPECT_EQ(FilesUnder(dir.path() / "c"), (std::set<std::string>{"kept"}));
+}
+
 TEST(StoreWriteBatchTest, ARenameThatFailsIsReportedAndTheOthersAreCommitted) {
   testsupport::TempDir dir;
   WritableStore store(dir.path());
