@@ -17,6 +17,17 @@ void EventHandle::Resolve() {
     if (typeid(item) == typeid(EventSystemItem)) plain_ = static_cast<EventSystemItem*>(&item);
   }
   version_ = EventSystemDispatcherCenter::ItemsVersion();
+  plainVersion_ = plain_ ? version_ : 0;
+}
+
+void EventHandle::BroadCastAny(const ObjectRef& payload) {
+  if (version_ != EventSystemDispatcherCenter::ItemsVersion()) Resolve();
+  if (plain_) {
+    EventSystemDispatcherCenter::BroadcastScope scope;
+    plain_->BroadCastBubbling(payload);
+  } else if (found_) {
+    store_->BroadCastFound(found_, payload);
+  }
 }
 
 std::shared_ptr<EventItemHandler> EventHandle::OnEvent(EventAction action) {

@@ -29,12 +29,12 @@ class EventHandle {
   // As AppEvent::BroadCastEvent(name(), payload): the stored item's listeners, with bubbling;
   // nothing when no item of the name is stored. Allocates nothing.
   void BroadCast(const ObjectRef& payload = {}) {
-    if (version_ != EventSystemDispatcherCenter::ItemsVersion()) Resolve();
-    if (plain_) {
-      EventSystemDispatcherCenter::BroadcastScope scope(*store_);
+    // The common case: resolved to an item of the plain kind, no broadcast running.
+    if (EventSystemDispatcherCenter::IdleAt(plainVersion_)) [[likely]] {
+      EventSystemDispatcherCenter::OuterBroadcastScope scope(plainVersion_);
       plain_->BroadCastBubbling(payload);
-    } else if (found_) {
-      store_->BroadCastFound(found_, payload);
+    } else {
+      BroadCastAny(payload);
     }
   }
   // As AppEvent::OnEvent(name(), action).
@@ -49,12 +49,16 @@ class EventHandle {
 
  private:
   void Resolve();
+  // BroadCast in every other case: to be resolved, nested in another broadcast, another kind of item.
+  [[gnu::noinline]] void BroadCastAny(const ObjectRef& payload);
 
   std::string name_;
   const std::shared_ptr<IEventSystemItem>* found_ = nullptr;  // valid while version_ is current
   EventSystemItem* plain_ = nullptr;  // found_'s item when it is exactly an EventSystemItem
   EventSystemDispatcherCenter* store_ = nullptr;  // the store found_ lives in
   std::uint64_t version_ = 0;
+  // version_ when plain_ is set, else 0 (never a version): one comparison tells both.
+  std::uint64_t plainVersion_ = 0;
 };
 
 }  // namespace framework

@@ -30,13 +30,30 @@ void Dispose(const std::shared_ptr<T>& object) {
 
 EventSystemDispatcherCenter& EventSystemDispatcherCenter::CreateInstance() {
   instance_ = std::make_unique<EventSystemDispatcherCenter>();
-  ++itemsVersion_;
+  BumpItemsVersion();
   return *instance_;
 }
 
 void EventSystemDispatcherCenter::ResetInstance() {
+  if (instance_ && (busWord_ & kBroadcasting)) {
+    // A listener replaced the store: the running broadcasts still walk items the old one owns.
+    ++instance_->removals_;
+    retiredStores_.push_back(std::move(instance_));
+    busWord_ |= kParked;
+  }
   instance_.reset();
-  ++itemsVersion_;
+  BumpItemsVersion();
+}
+
+void EventSystemDispatcherCenter::EndBroadcastParked() {
+  // Released once no broadcast runs, so that destructors may use the bus.
+  std::vector<std::shared_ptr<IEventSystemItem>> parked;
+  if (instance_) parked.swap(instance_->parked_);
+  std::vector<EventAction> actions;
+  actions.swap(parkedActions_);
+  std::vector<std::unique_ptr<EventSystemDispatcherCenter>> stores;
+  stores.swap(retiredStores_);
+  busWord_ &= ~kFlags;
 }
 
 std::shared_ptr<IEventSystemChannel> EventSystemDispatcherCenter::AddEventChannel(std::string_view channelName) {
@@ -88,7 +105,7 @@ std::shared_ptr<IEventSystemItem> EventSystemDispatcherCenter::AddEventItem(std:
 
   std::shared_ptr<IEventSystemItem> item = std::make_shared<EventSystemItem>(std::string(eventName), tags);
   eventItems_.emplace(eventName, item);
-  ++itemsVersion_;
+  BumpItemsVersion();
   itemOrder_.push_back(item);
   EventItemCheck(item);
   return item;
@@ -130,8 +147,11 @@ void EventSystemDispatcherCenter::RemoveEventItem(std::string_view eventName) {
   eventItems_.erase(it);
   EraseFirst(itemOrder_, item);
   ++removals_;
-  ++itemsVersion_;
-  if (broadcasting_) parked_.push_back(std::move(item));
+  BumpItemsVersion();
+  if (busWord_ & kBroadcasting) {
+    parked_.push_back(std::move(item));
+    busWord_ |= kParked;
+  }
 }
 
 void EventSystemDispatcherCenter::RemoveEventChannel(std::string_view channelName) {
@@ -167,7 +187,7 @@ const std::shared_ptr<IEventSystemItem>* EventSystemDispatcherCenter::BroadCastF
     const std::shared_ptr<IEventSystemItem>* found, const ObjectRef& payload) {
   IEventSystemItem* item = found->get();
   const std::uint64_t removalsBefore = removals_;
-  BroadcastScope scope(*this);
+  BroadcastScope scope;
   item->BroadCast(payload);
   if (removals_ != removalsBefore) [[unlikely]] return AnswerAfterRemovals(found, item);
   return found;
@@ -181,6 +201,13 @@ const std::shared_ptr<IEventSystemItem>* EventSystemDispatcherCenter::AnswerAfte
       removedAnswer_ = parked;
       return &removedAnswer_;
     }
+  }
+  // This store was replaced meanwhile and dies when the outermost broadcast ends: the answer is
+  // kept by the store that replaced it.
+  if (instance_.get() != this) {
+    auto& current = Instnace();
+    current.removedAnswer_ = *found;
+    return &current.removedAnswer_;
   }
   return found;
 }

@@ -1,7 +1,8 @@
 #pragma once
 // EventSystemDispatcherCenter: the process-wide store of event items and channels behind AppEvent.
 // Main thread only. Instnace() is a thin accessor: ResetInstance() replaces the store with a fresh,
-// empty one (tests do this between cases; never from inside a listener).
+// empty one (tests do this between cases; from inside a listener, the running broadcasts finish on
+// the old one).
 
 #include <cstdint>
 #include <functional>
@@ -11,6 +12,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "framework/core/event_callbacks.h"
 #include "framework/core/i_event_system_channel.h"
 #include "framework/core/i_event_system_dispatcher_center.h"
 #include "framework/core/event_system_item.h"
@@ -81,32 +83,44 @@ class EventSystemDispatcherCenter final : public IEventSystemDispatcherCenter {
       EventSystemItem* item = lastPlain_;
       const std::uint64_t removalsBefore = removals_;
       // The answer is taken while the scope still parks what the listeners removed.
-      BroadcastScope scope(*this);
+      BroadcastScope scope;
       item->BroadCastBubbling(payload);
       return removals_ == removalsBefore ? found : AnswerAfterRemovals(found, item);
     }
     const auto* found = FindEventItem(eventName);
     return found ? BroadCastFound(found, payload) : nullptr;
   }
-  // Held for the length of every broadcast: items removed meanwhile stay alive until the
-  // outermost one ends.
+  // Held for the length of every broadcast: items removed meanwhile, and a store replaced
+  // meanwhile, stay alive until the outermost one ends.
   class BroadcastScope {
    public:
-    explicit BroadcastScope(EventSystemDispatcherCenter& store)
-        : store_(store), outer_(!store.broadcasting_) {
-      store_.broadcasting_ = true;
-    }
+    BroadcastScope() : outer_(!(busWord_ & kBroadcasting)) { busWord_ |= kBroadcasting; }
     ~BroadcastScope() {
-      if (!outer_) return;
-      store_.broadcasting_ = false;
-      if (!store_.parked_.empty()) store_.parked_.clear();
+      if (outer_) EndBroadcast();
     }
     BroadcastScope(const BroadcastScope&) = delete;
     BroadcastScope& operator=(const BroadcastScope&) = delete;
 
    private:
-    EventSystemDispatcherCenter& store_;
     const bool outer_;
+  };
+  // BroadcastScope for a caller that saw IdleAt(version): this broadcast is the outermost one.
+  class OuterBroadcastScope {
+   public:
+    explicit OuterBroadcastScope(std::uint64_t version) : version_(version) { busWord_ = version | kBroadcasting; }
+    ~OuterBroadcastScope() {
+      // Unchanged meanwhile: nothing parked, nothing stored or removed.
+      if (busWord_ == (version_ | kBroadcasting)) [[likely]] {
+        busWord_ = version_;
+      } else {
+        EndBroadcast();
+      }
+    }
+    OuterBroadcastScope(const OuterBroadcastScope&) = delete;
+    OuterBroadcastScope& operator=(const OuterBroadcastScope&) = delete;
+
+   private:
+    const std::uint64_t version_;
   };
 
   // The broadcast itself, for an entry found by name or held by an EventHandle.
@@ -114,9 +128,19 @@ class EventSystemDispatcherCenter final : public IEventSystemDispatcherCenter {
                                                           const ObjectRef& payload);
 
   // Moves whenever an item is stored or removed, or the store is replaced: a handle that resolved
-  // its item at another value must look it up again. The only places it is incremented are the
-  // item insertion, the item removal, CreateInstance and ResetInstance.
-  static std::uint64_t ItemsVersion() { return itemsVersion_; }
+  // its item at another value must look it up again. The only places it moves are the item
+  // insertion, the item removal, CreateInstance and ResetInstance.
+  static std::uint64_t ItemsVersion() { return busWord_ & ~kFlags; }
+  // Where an item puts the actions it drops: the store's parking while a broadcast runs (kept until
+  // the outermost one ends), else none (dropped at once).
+  static std::vector<EventAction>* ActionParking() {
+    if (!(busWord_ & kBroadcasting)) return nullptr;
+    busWord_ |= kParked;
+    return &parkedActions_;
+  }
+  // The items version is `version` and no broadcast is running: one comparison for both. Never
+  // true for 0.
+  static bool IdleAt(std::uint64_t version) { return busWord_ == version; }
 
  private:
   // Groups every stored item tagged with the channel's name into the channel.
@@ -130,8 +154,25 @@ class EventSystemDispatcherCenter final : public IEventSystemDispatcherCenter {
   [[gnu::noinline]] const std::shared_ptr<IEventSystemItem>* AnswerAfterRemovals(
       const std::shared_ptr<IEventSystemItem>* found, const IEventSystemItem* item);
 
+  static void BumpItemsVersion() { busWord_ += kVersionStep; }
+  // Ends the outermost broadcast.
+  static void EndBroadcast() {
+    if (!(busWord_ & kParked)) [[likely]] {
+      busWord_ &= ~kBroadcasting;
+      return;
+    }
+    EndBroadcastParked();
+  }
+  [[gnu::noinline]] static void EndBroadcastParked();
+
   static std::unique_ptr<EventSystemDispatcherCenter> instance_;
-  static inline std::uint64_t itemsVersion_ = 1;
+  // Stores replaced and actions dropped during a broadcast, kept until it ends.
+  static std::vector<std::unique_ptr<EventSystemDispatcherCenter>> retiredStores_;
+  static std::vector<EventAction> parkedActions_;
+  // The items version in the upper bits; the low ones say that a broadcast is running and that it
+  // has parked something (an item, actions, a store) to release when the outermost one ends.
+  static constexpr std::uint64_t kBroadcasting = 1, kParked = 2, kFlags = 3, kVersionStep = 4;
+  static inline std::uint64_t busWord_ = kVersionStep;
 
   EventItemMap eventItems_;
   EventChannelMap eventChannels_;
@@ -142,8 +183,8 @@ class EventSystemDispatcherCenter final : public IEventSystemDispatcherCenter {
   // The entry FindEventItem found last; cleared whenever an item entry is erased.
   mutable const EventItemMap::value_type* lastFound_ = nullptr;
   mutable EventSystemItem* lastPlain_ = nullptr;  // lastFound_'s item when it is exactly an EventSystemItem
-  // Depth of BroadCastStored calls, and the items removed meanwhile, kept alive until it is 0 again.
-  bool broadcasting_ = false;  // a broadcast is running (the outermost scope clears it)
+  // Removals of items (and replacements of the store) so far; the items removed during a broadcast,
+  // kept alive until the outermost one ends.
   std::uint64_t removals_ = 0;
   std::vector<std::shared_ptr<IEventSystemItem>> parked_;
   std::shared_ptr<IEventSystemItem> removedAnswer_;
@@ -151,5 +192,7 @@ class EventSystemDispatcherCenter final : public IEventSystemDispatcherCenter {
 
 // Constant-initialised, so the store may be used from any static initialiser.
 inline std::unique_ptr<EventSystemDispatcherCenter> EventSystemDispatcherCenter::instance_;
+inline std::vector<std::unique_ptr<EventSystemDispatcherCenter>> EventSystemDispatcherCenter::retiredStores_;
+inline std::vector<EventAction> EventSystemDispatcherCenter::parkedActions_;
 
 }  // namespace framework

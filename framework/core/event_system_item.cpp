@@ -6,6 +6,7 @@
 #include "framework/core/app_event.h"
 #include "framework/core/event_item_handler.h"
 #include "framework/core/event_system_channel.h"
+#include "framework/core/event_system_dispatcher_center.h"
 
 namespace framework {
 
@@ -28,7 +29,9 @@ std::shared_ptr<EventItemHandler> EventSystemItem::Register(EventAction action) 
   return std::make_shared<EventItemHandler>(weak_from_this().lock(), std::move(action));
 }
 
-void EventSystemItem::UnRegister(const EventAction& action) { eventCallbacks_.Remove(action); }
+void EventSystemItem::UnRegister(const EventAction& action) {
+  eventCallbacks_.Remove(action, EventSystemDispatcherCenter::ActionParking());
+}
 
 void EventSystemItem::Listener(EventFunc func) { funcCallbacks_.Add(std::move(func)); }
 
@@ -44,7 +47,7 @@ int EventSystemItem::GetCallbackCount() const {
 
 void EventSystemItem::Dispose() {
   channelTags_.clear();
-  eventCallbacks_.Clear();
+  eventCallbacks_.Clear(EventSystemDispatcherCenter::ActionParking());
   funcCallbacks_.Clear();
 }
 
@@ -56,7 +59,10 @@ std::shared_ptr<EventSystemChannel> TaggedChannel(std::string_view tag) {
 }  // namespace
 
 void EventSystemItem::BroadCastSelf(const ObjectRef& payload, bool bubble) {
-  eventCallbacks_.CallEach(payload);
+  // Also when called by a channel or directly: no walk of an item's actions runs outside a
+  // broadcast of the store.
+  EventSystemDispatcherCenter::BroadcastScope scope;
+  eventCallbacks_.CallEachParked(payload);
   if (bubble && !channelTags_.empty()) BubbleBroadCast(payload);
 }
 

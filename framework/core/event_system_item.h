@@ -39,9 +39,11 @@ class EventSystemItem : public IEventSystemItem,
 
   // Calls the actions in order; with bubble, then every tagged channel's actions with (name, payload).
   virtual void BroadCastSelf(const ObjectRef& payload, bool bubble);
-  // What BroadCast does for this class, without the virtual calls (EventHandle's fast path).
+  // What BroadCast does for this class, without the virtual calls, for a caller that holds an
+  // EventSystemDispatcherCenter::BroadcastScope. Every walk of an item's actions runs inside one,
+  // and the actions an item drops meanwhile are parked by the store until the outermost one ends.
   void BroadCastBubbling(const ObjectRef& payload) {
-    eventCallbacks_.CallEach(payload);
+    eventCallbacks_.CallEachParked(payload);
     if (!channelTags_.empty()) BubbleBroadCast(payload);
   }
   // The first function's result. With no function and bubble, calls every tagged channel's first
