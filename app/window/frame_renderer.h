@@ -32,8 +32,9 @@ class FrameRenderer {
   // Needs the window's GL context.
   bool Init(std::string& error);
   // Draws the engine's current frame at its screen size. With `finish` the GPU work is waited
-  // for, so that the timings include it.
-  void Draw(engine::Engine& engine, bool finish = false);
+  // for, so that the timings include it; with `timePasses` too, each pass of the 3D view is
+  // waited for and timed (sceneView().passTimes()), which costs some of the drivers' overlap.
+  void Draw(engine::Engine& engine, bool finish = false, bool timePasses = false);
   // The button to draw pushed in.
   void SetPressed(const engine::Button* button) { pressed_ = button; }
 

@@ -80,10 +80,10 @@ const PrimitiveMeshes::Mesh& PrimitiveMeshes::Get(PrimitiveShape shape, const gl
   MeshData data;
   switch (shape) {
     case PrimitiveShape::Box: data = MeshBuilder::Box(); break;
-    case PrimitiveShape::Sphere: data = coarse ? MeshBuilder::Sphere(10, 7) : MeshBuilder::Sphere(); break;
-    case PrimitiveShape::Cylinder: data = coarse ? MeshBuilder::Cylinder(10) : MeshBuilder::Cylinder(); break;
+    case PrimitiveShape::Sphere: data = coarse ? MeshBuilder::Sphere(8, 6) : MeshBuilder::Sphere(); break;
+    case PrimitiveShape::Cylinder: data = coarse ? MeshBuilder::Cylinder(8) : MeshBuilder::Cylinder(); break;
     case PrimitiveShape::Capsule:
-      data = coarse ? MeshBuilder::Capsule(capHeight, 8, 2) : MeshBuilder::Capsule(capHeight);
+      data = coarse ? MeshBuilder::Capsule(capHeight, 6, 2) : MeshBuilder::Capsule(capHeight);
       break;
     case PrimitiveShape::Plane: data = MeshBuilder::Plane(); break;
     case PrimitiveShape::Quad: data = MeshBuilder::Quad(); break;
