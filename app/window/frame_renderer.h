@@ -41,6 +41,7 @@ class FrameRenderer {
   const RenderTarget& target() const { return target_; }
   const InterfaceLayout& layout() const { return layout_; }
   const SceneView& sceneView() const { return scene_; }
+  SceneView& sceneView() { return scene_; }
   const ClipPlayer& clips() const { return clips_; }
   const ParticleField& particles() const { return particles_; }
   const InterfaceView& interfaceView() const { return ui_; }

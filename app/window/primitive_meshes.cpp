@@ -9,7 +9,7 @@ using engine::PrimitiveShape;
 
 namespace {
 constexpr int kCapsuleKeyBase = 1000;
-constexpr int kCoarseKey = 100000;  // added to the key of a coarse mesh
+constexpr int kDetailKey = 100000;  // times the detail level, added to the key
 constexpr float kCapsuleSteps = 64.0f;  // proportion steps of the capsule cache
 }  // namespace
 
@@ -63,7 +63,7 @@ PrimitiveMeshes::Mesh PrimitiveMeshes::Upload(const MeshData& data) {
   return m;
 }
 
-const PrimitiveMeshes::Mesh& PrimitiveMeshes::Get(PrimitiveShape shape, const glm::vec3& size, bool coarse) {
+const PrimitiveMeshes::Mesh& PrimitiveMeshes::Get(PrimitiveShape shape, const glm::vec3& size, Detail detail) {
   int key = static_cast<int>(shape);
   float capHeight = 0.0f;
   if (shape == PrimitiveShape::Capsule) {
@@ -74,16 +74,23 @@ const PrimitiveMeshes::Mesh& PrimitiveMeshes::Get(PrimitiveShape shape, const gl
     key = kCapsuleKeyBase + step;
     capHeight = static_cast<float>(step) / kCapsuleSteps;
   }
-  if (coarse) key += kCoarseKey;
+  key += static_cast<int>(detail) * kDetailKey;
   auto it = meshes_.find(key);
   if (it != meshes_.end()) return it->second;
+  const bool coarse = detail == Detail::Coarse, medium = detail == Detail::Medium;
   MeshData data;
   switch (shape) {
     case PrimitiveShape::Box: data = MeshBuilder::Box(); break;
-    case PrimitiveShape::Sphere: data = coarse ? MeshBuilder::Sphere(8, 6) : MeshBuilder::Sphere(); break;
-    case PrimitiveShape::Cylinder: data = coarse ? MeshBuilder::Cylinder(8) : MeshBuilder::Cylinder(); break;
+    case PrimitiveShape::Sphere:
+      data = coarse ? MeshBuilder::Sphere(8, 6) : medium ? MeshBuilder::Sphere(14, 9) : MeshBuilder::Sphere();
+      break;
+    case PrimitiveShape::Cylinder:
+      data = coarse ? MeshBuilder::Cylinder(8) : medium ? MeshBuilder::Cylinder(14) : MeshBuilder::Cylinder();
+      break;
     case PrimitiveShape::Capsule:
-      data = coarse ? MeshBuilder::Capsule(capHeight, 6, 2) : MeshBuilder::Capsule(capHeight);
+      data = coarse   ? MeshBuilder::Capsule(capHeight, 6, 2)
+             : medium ? MeshBuilder::Capsule(capHeight, 12, 4)
+                      : MeshBuilder::Capsule(capHeight);
       break;
     case PrimitiveShape::Plane: data = MeshBuilder::Plane(); break;
     case PrimitiveShape::Quad: data = MeshBuilder::Quad(); break;

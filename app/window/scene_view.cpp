@@ -22,6 +22,8 @@ namespace {
 constexpr int kShadowMapSize = 1024;
 // Half the width of the ground the shadow map covers, in metres.
 constexpr float kShadowHalfSize = 21.0f;
+// Round parts less than this many pixels across are drawn with fewer facets.
+constexpr float kMediumBelowPixels = 48.0f;
 // How far, in shadow map texels, a shadow may show beyond its caster's outline: the filter taps'
 // spread, the linear filter and the lookup's offset off the surface, with room to spare.
 constexpr float kShadowReachTexels = 6.0f;
@@ -283,6 +285,15 @@ bool SceneView::Init(std::string& error) {
   return true;
 }
 
+PrimitiveMeshes::Detail SceneView::DetailAt(const glm::mat4& model, const glm::vec3& eye) const {
+  // The part's largest extent, in pixels across at its distance.
+  const float size = std::max({glm::length(glm::vec3(model[0])), glm::length(glm::vec3(model[1])),
+                               glm::length(glm::vec3(model[2]))});
+  const float distance = std::max(glm::distance(eye, glm::vec3(model[3])), 1e-3f);
+  const float pixels = size / distance * pixelsPerUnitAtOne_;
+  return pixels < kMediumBelowPixels ? Detail::Medium : Detail::Full;
+}
+
 const SceneView::World& SceneView::WorldOf(const engine::GameObject& object, const ClipPlayer& clips) {
   auto it = worlds_.find(&object);
   if (it != worlds_.end()) return it->second;
@@ -333,7 +344,9 @@ void SceneView::Collect(engine::Engine& eng, const ClipPlayer& clips, const glm:
         }
         Item item;
         item.model = frame * part.model;
-        item.mesh = &meshes_.Get(part.shape, part.size, form == FigureRig::Form::Seated);
+        item.mesh = &meshes_.Get(part.shape, part.size,
+                                 form == FigureRig::Form::Seated ? Detail::Coarse : DetailAt(item.model, eye));
+        item.casterMesh = &meshes_.Get(part.shape, part.size, Detail::Coarse);
         item.colors[0] = c;
         item.emission = emission;
         item.castShadows = r->castShadows;
@@ -345,7 +358,8 @@ void SceneView::Collect(engine::Engine& eng, const ClipPlayer& clips, const glm:
     item.model = w.matrix * glm::translate(glm::mat4(1.0f), r->center) * glm::scale(glm::mat4(1.0f), r->size);
     // Small things that throw no shadow (the crowd's hats and eyes) are only ever seen small.
     const bool small = glm::length(r->size) < 0.6f && !r->castShadows;
-    item.mesh = &meshes_.Get(r->shape, r->size, small);
+    item.mesh = &meshes_.Get(r->shape, r->size, small ? Detail::Coarse : Detail::Full);
+    item.casterMesh = &meshes_.Get(r->shape, r->size, Detail::Coarse);
     item.twoSided = PrimitiveMeshes::IsOpen(r->shape);
     // Flat things on the ground (the ground, the court, its lines) have nothing under them to
     // shadow: they stay out of the shadow map, which they would otherwise fill.
@@ -417,7 +431,7 @@ void SceneView::DrawShadowMap(const glm::mat4& lightViewProj) {
   depth_.Set("uLightViewProj", lightViewProj);
   for (const Item& item : casters_) {
     depth_.Set("uModel", item.model);
-    item.mesh->Draw();
+    item.casterMesh->Draw();
   }
   glDisable(GL_POLYGON_OFFSET_FILL);
 }
@@ -531,6 +545,7 @@ void SceneView::MarkShadowRects() {
 }
 
 SceneView::Shading SceneView::ShadingOf(const glm::mat4& model) const {
+  if (lookupEverywhere_) return Shading::Shadowed;
   const PixelRect r = ScreenRect(model, false);
   bool overlaps = false;
   for (const PixelRect& s : shadowRects_) {
@@ -704,6 +719,7 @@ void SceneView::Draw(engine::Engine& eng, const ClipPlayer& clips, const Particl
   if (zoom != 1.0f)
     proj = glm::perspectiveLH_NO(glm::radians(camera->fieldOfView * zoom), aspect, camera->nearClip, camera->farClip);
   viewProj_ = proj * view;
+  pixelsPerUnitAtOne_ = proj[1][1] * 0.5f * static_cast<float>(height);
   const glm::vec3 eye = camera->transform().position();
   const glm::vec3 forward = camera->transform().forward();
 

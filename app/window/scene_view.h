@@ -59,6 +59,9 @@ class SceneView {
   // The matrices of the last frame drawn (for tests and tools).
   const glm::mat4& viewProjection() const { return viewProj_; }
   int itemsDrawn() const { return itemsDrawn_; }
+  // With `everywhere`, every pixel is shaded with the shadow lookup: the reference the faster
+  // split must match (for tests).
+  void SetShadowLookupEverywhere(bool everywhere) { lookupEverywhere_ = everywhere; }
   const PassTimes& passTimes() const { return passTimes_; }
 
  private:
@@ -69,6 +72,7 @@ class SceneView {
   struct Item {
     glm::mat4 model{1.0f};
     const PrimitiveMeshes::Mesh* mesh = nullptr;
+    const PrimitiveMeshes::Mesh* casterMesh = nullptr;  // in the shadow map: fewer facets will do
     glm::vec4 colors[4];
     float bandTop[4] = {0.5f, 0.5f, 0.5f, 0.5f};
     int bandCount = 1;
@@ -93,7 +97,10 @@ class SceneView {
     GlProgram plain, shadowed;
   };
 
+  using Detail = PrimitiveMeshes::Detail;
   const World& WorldOf(const engine::GameObject& object, const ClipPlayer& clips);
+  // The facets a part needs at its size on the screen.
+  Detail DetailAt(const glm::mat4& model, const glm::vec3& eye) const;
   void Collect(engine::Engine& engine, const ClipPlayer& clips, const glm::vec3& eye, const glm::mat4& lightViewProj);
   // Sorts an item into the drawn and shadow-casting lists it may be seen in.
   void Place(Item& item, const glm::vec3& eye, const glm::mat4& lightViewProj);
@@ -126,7 +133,9 @@ class SceneView {
   int batched_ = 0;
   glm::mat4 viewProj_{1.0f};
   int width_ = 0, height_ = 0;
+  float pixelsPerUnitAtOne_ = 1.0f;  // on the screen, of something one unit across one unit away
   bool stencil_ = false;  // the target has a stencil buffer: Split shading is possible
+  bool lookupEverywhere_ = false;
   std::vector<PixelRect> shadowRects_;  // this frame's; together they hold every shadow seen
   engine::LifeHandle sunCamera_{};   // the camera the sun was placed for
   glm::vec3 toLight_{0.0f, 1.0f, 0.0f};

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <memory>
@@ -178,6 +179,37 @@ glm::mat4 Drawn(const engine::GameObject& go, const app::window::ClipPlayer& cli
       glm::scale(glm::mat4(1.0f), t.localScale());
   if (const auto* pose = clips.PoseOf(go)) m = m * pose->local;
   return m;
+}
+
+// The shadow map is looked up only where a shadow may fall; everywhere else must look exactly as
+// if it had been looked up. The 3D view of frames through a rally is drawn both ways.
+TEST_F(WindowPixels, ShadowsAreTheSameWhereverTheShadowLookupIsSkipped) {
+  bot_ = std::make_unique<app::AutoplayBot>(1.0, 3);
+  app::window::SceneView& view = renderer_->sceneView();
+  auto draw = [&](bool everywhere, std::vector<uint8_t>& into) {
+    view.SetShadowLookupEverywhere(everywhere);
+    renderer_->target().BindScene();
+    view.Draw(*eng_, renderer_->clips(), renderer_->particles(), kWidth, kHeight);
+    view.SetShadowLookupEverywhere(false);
+    renderer_->target().ReadPixels(into);
+  };
+  std::vector<uint8_t> fast, reference;
+  int compared = 0;
+  for (int frame = 45; frame <= 765; frame += 80) {
+    Step(frame == 45 ? 45 : 80);
+    draw(false, fast);
+    draw(true, reference);
+    ASSERT_EQ(fast.size(), reference.size());
+    int differing = 0, worst = 0;
+    for (size_t i = 0; i < fast.size(); ++i) {
+      const int d = std::abs(static_cast<int>(fast[i]) - static_cast<int>(reference[i]));
+      worst = std::max(worst, d);
+      differing += d > 2 ? 1 : 0;
+    }
+    EXPECT_EQ(differing, 0) << "frame " << frame << ": worst difference " << worst << " of 255";
+    ++compared;
+  }
+  EXPECT_EQ(compared, 10);
 }
 
 TEST_F(WindowPixels, EachFigureHasItsHeadOverItsShirtAndTheRacketMeetsTheBallInTheHand) {
