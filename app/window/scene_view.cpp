@@ -29,8 +29,10 @@ constexpr float kMediumBelowPixels = 48.0f;
 constexpr float kShadowReachTexels = 6.0f;
 // The sun, in the frame of the camera a scene starts with: high, behind the camera and to the left
 // of the screen, so that what the camera sees is lit and shadows fall away from it and to the
-// right. It stays put while the camera moves, so shadows do not swing with the view.
-constexpr float kSunBehind = 0.45f, kSunLeft = 0.4f, kSunUp = 1.0f;
+// right. Far enough to the side that its rays never run along the camera's own lines of sight to
+// the court: a figure would hide its own shadow. It stays put while the camera moves, so shadows do
+// not swing with the view.
+constexpr float kSunBehind = 0.35f, kSunLeft = 0.6f, kSunUp = 1.0f;
 const glm::vec3 kSunColour(0.58f, 0.56f, 0.52f);
 
 // The lit shader's vertex stage; with INSTANCED defined, each copy brings its own model matrix

@@ -59,6 +59,8 @@ class SceneView {
   // The matrices of the last frame drawn (for tests and tools).
   const glm::mat4& viewProjection() const { return viewProj_; }
   int itemsDrawn() const { return itemsDrawn_; }
+  // Toward the sun, in world space (unit length).
+  const glm::vec3& toLight() const { return toLight_; }
   // With `everywhere`, every pixel is shaded with the shadow lookup: the reference the faster
   // split must match (for tests).
   void SetShadowLookupEverywhere(bool everywhere) { lookupEverywhere_ = everywhere; }
