@@ -51,8 +51,9 @@ class SceneView {
     double seeThrough = 0.0;  // blended items and particles
   };
 
-  // Draws into the bound framebuffer (width × height pixels), which it clears. With `finish`
-  // each pass is waited for and timed (see passTimes()).
+  // Draws into the bound framebuffer (width × height pixels), which it clears, stencil included:
+  // with a stencil buffer, large surfaces skip the shadow lookup where no shadow can fall. With
+  // `finish` each pass is waited for and timed (see passTimes()).
   void Draw(engine::Engine& engine, const ClipPlayer& clips, const ParticleField& particles, int width, int height,
             bool finish = false);
 
