@@ -77,21 +77,24 @@ const PrimitiveMeshes::Mesh& PrimitiveMeshes::Get(PrimitiveShape shape, const gl
   key += static_cast<int>(detail) * kDetailKey;
   auto it = meshes_.find(key);
   if (it != meshes_.end()) return it->second;
-  const bool coarse = detail == Detail::Coarse, medium = detail == Detail::Medium;
   MeshData data;
   switch (shape) {
     case PrimitiveShape::Box: data = MeshBuilder::Box(); break;
-    case PrimitiveShape::Sphere:
-      data = coarse ? MeshBuilder::Sphere(8, 6) : medium ? MeshBuilder::Sphere(14, 9) : MeshBuilder::Sphere();
+    case PrimitiveShape::Sphere: {
+      static constexpr int kSegments[] = {22, 14, 8, 6}, kRings[] = {14, 9, 6, 4};
+      data = MeshBuilder::Sphere(kSegments[static_cast<int>(detail)], kRings[static_cast<int>(detail)]);
       break;
-    case PrimitiveShape::Cylinder:
-      data = coarse ? MeshBuilder::Cylinder(8) : medium ? MeshBuilder::Cylinder(14) : MeshBuilder::Cylinder();
+    }
+    case PrimitiveShape::Cylinder: {
+      static constexpr int kSegments[] = {22, 14, 8, 6};
+      data = MeshBuilder::Cylinder(kSegments[static_cast<int>(detail)]);
       break;
-    case PrimitiveShape::Capsule:
-      data = coarse   ? MeshBuilder::Capsule(capHeight, 6, 2)
-             : medium ? MeshBuilder::Capsule(capHeight, 12, 4)
-                      : MeshBuilder::Capsule(capHeight);
+    }
+    case PrimitiveShape::Capsule: {
+      static constexpr int kSegments[] = {18, 12, 6, 5}, kCapRings[] = {6, 4, 2, 1};
+      data = MeshBuilder::Capsule(capHeight, kSegments[static_cast<int>(detail)], kCapRings[static_cast<int>(detail)]);
       break;
+    }
     case PrimitiveShape::Plane: data = MeshBuilder::Plane(); break;
     case PrimitiveShape::Quad: data = MeshBuilder::Quad(); break;
     case PrimitiveShape::Cone: data = MeshBuilder::Cone(); break;

@@ -38,8 +38,9 @@ class PrimitiveMeshes {
   PrimitiveMeshes& operator=(const PrimitiveMeshes&) = delete;
 
   // How many facets round shapes get: Full for things seen large, Medium for things a few dozen
-  // pixels across, Coarse for things only ever seen small (and for shadow maps).
-  enum class Detail { Full, Medium, Coarse };
+  // pixels across, Coarse for things only ever seen small (and for shadow maps), Distant for
+  // things a few pixels across.
+  enum class Detail { Full, Medium, Coarse, Distant };
 
   // The mesh of a shape drawn at `size` (only capsules depend on it). Needs a current GL context.
   const Mesh& Get(engine::PrimitiveShape shape, const glm::vec3& size, Detail detail = Detail::Full);

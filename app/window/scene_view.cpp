@@ -22,8 +22,10 @@ namespace {
 constexpr int kShadowMapSize = 1024;
 // Half the width of the ground the shadow map covers, in metres.
 constexpr float kShadowHalfSize = 21.0f;
-// Round parts less than this many pixels across are drawn with fewer facets.
+// Round parts less than this many pixels across are drawn with fewer facets, and fewer still below
+// the second.
 constexpr float kMediumBelowPixels = 48.0f;
+constexpr float kDistantBelowPixels = 10.0f;
 // How far, in shadow map texels, a shadow may show beyond its caster's outline: the filter taps'
 // spread, the linear filter and the lookup's offset off the surface, with room to spare.
 constexpr float kShadowReachTexels = 6.0f;
@@ -293,7 +295,7 @@ PrimitiveMeshes::Detail SceneView::DetailAt(const glm::mat4& model, const glm::v
                                glm::length(glm::vec3(model[2]))});
   const float distance = std::max(glm::distance(eye, glm::vec3(model[3])), 1e-3f);
   const float pixels = size / distance * pixelsPerUnitAtOne_;
-  return pixels < kMediumBelowPixels ? Detail::Medium : Detail::Full;
+  return pixels < kDistantBelowPixels ? Detail::Distant : pixels < kMediumBelowPixels ? Detail::Medium : Detail::Full;
 }
 
 const SceneView::World& SceneView::WorldOf(const engine::GameObject& object, const ClipPlayer& clips) {
@@ -346,8 +348,10 @@ void SceneView::Collect(engine::Engine& eng, const ClipPlayer& clips, const glm:
         }
         Item item;
         item.model = frame * part.model;
+        // Seated figures (the crowd, the umpire) are never seen large.
+        const Detail detail = DetailAt(item.model, eye);
         item.mesh = &meshes_.Get(part.shape, part.size,
-                                 form == FigureRig::Form::Seated ? Detail::Coarse : DetailAt(item.model, eye));
+                                 form == FigureRig::Form::Seated ? std::max(detail, Detail::Coarse) : detail);
         item.casterMesh = &meshes_.Get(part.shape, part.size, Detail::Coarse);
         item.colors[0] = c;
         item.emission = emission;
