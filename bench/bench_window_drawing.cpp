@@ -1,10 +1,12 @@
 // Drawing a match frame in the window (540 × 960, hidden, whatever OpenGL the display offers;
 // under Xvfb that is Mesa's software renderer), as a ratio to a bare clear-and-swap loop in the
-// same window measured in the same run (goal: at most 12×). Each draw is waited for, so the time
+// same window measured in the same run (goal: at most 12×), and its median repetition against a
+// budget of 8 ms (goal: at most 1×). Each draw is waited for, so the time
 // is the renderer's whole work for the frame. Needs a display: run under xvfb-run.
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
@@ -26,6 +28,7 @@ namespace {
 
 constexpr int kWidth = 540, kHeight = 960;
 constexpr double kGoal = 12.0;
+constexpr double kFrameBudgetMs = 8.0;  // 120 frames a second
 
 app::window::GameWindow* Window() {
   static std::unique_ptr<app::window::GameWindow> window = [] {
@@ -85,6 +88,26 @@ void BM_DrawMatchFrame(benchmark::State& state) {
     window->Swap();
     glFinish();
   }
+  // Untimed: the same frame with each pass waited for, for the breakdown beside the table's times
+  // (milliseconds a frame).
+  constexpr int kTimedFrames = 20;
+  app::window::SceneView::PassTimes passes;
+  double interface = 0.0;
+  for (int i = 0; i < kTimedFrames; ++i) {
+    renderer.Draw(eng, true, true);
+    const auto& p = renderer.sceneView().passTimes();
+    passes.shadows += p.shadows;
+    passes.crowd += p.crowd;
+    passes.solids += p.solids;
+    passes.seeThrough += p.seeThrough;
+    interface += renderer.timings().interface;
+  }
+  auto perFrame = [&](double seconds) { return benchmark::Counter(seconds * 1e3 / kTimedFrames); };
+  state.counters["shadow_ms"] = perFrame(passes.shadows);
+  state.counters["crowd_ms"] = perFrame(passes.crowd);
+  state.counters["solid_ms"] = perFrame(passes.solids);
+  state.counters["blend_ms"] = perFrame(passes.seeThrough);
+  state.counters["ui_ms"] = perFrame(interface);
 }
 
 BENCHMARK(BM_BareClearAndSwap)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(0.5);
@@ -101,6 +124,7 @@ class Ratios final : public benchsupport::RatioReporter {
       const double t = run.GetAdjustedRealTime();
       auto [it, added] = fastest_.emplace(name, t);
       if (!added && t < it->second) it->second = t;
+      all_[name].push_back(t);
     }
   }
 
@@ -113,10 +137,18 @@ class Ratios final : public benchsupport::RatioReporter {
     Goal(met);
     std::printf("match frame drawing: %.1f× (goal %.0f×: %s); %.2f ms a frame against %.3f ms bare\n", ratio, kGoal,
                 met ? "met" : "missed", draw, bare);
+    // The median repetition against the frame budget: at most 1× is at least 120 frames a second.
+    std::vector<double> draws = all_["BM_DrawMatchFrame"];
+    std::sort(draws.begin(), draws.end());
+    const double median = draws.size() % 2 ? draws[draws.size() / 2]
+                                           : 0.5 * (draws[draws.size() / 2 - 1] + draws[draws.size() / 2]);
+    std::printf("match frame drawing, median: %.2f ms a frame\n", median);
+    ReportGoal("match frame drawing against 8 ms", median / kFrameBudgetMs, 1.0);
   }
 
  private:
-  std::map<std::string, double> fastest_;  // milliseconds
+  std::map<std::string, double> fastest_;               // milliseconds
+  std::map<std::string, std::vector<double>> all_;      // every repetition, milliseconds
 };
 
 }  // namespace

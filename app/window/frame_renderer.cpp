@@ -20,14 +20,14 @@ double Since(std::chrono::steady_clock::time_point t) {
 
 bool FrameRenderer::Init(std::string& error) { return scene_.Init(error); }
 
-void FrameRenderer::Draw(engine::Engine& eng, bool finish) {
+void FrameRenderer::Draw(engine::Engine& eng, bool finish, bool timePasses) {
   const int w = eng.screen().width(), h = eng.screen().height();
   const auto t0 = std::chrono::steady_clock::now();
   target_.Resize(w, h, kSamples);
   clips_.Update(eng);
   particles_.Update(eng);
   target_.BindScene();
-  scene_.Draw(eng, clips_, particles_, w, h);
+  scene_.Draw(eng, clips_, particles_, w, h, finish && timePasses);
   target_.Resolve();
   if (finish) glFinish();
   timings_.scene = Since(t0);

@@ -32,14 +32,16 @@ class FrameRenderer {
   // Needs the window's GL context.
   bool Init(std::string& error);
   // Draws the engine's current frame at its screen size. With `finish` the GPU work is waited
-  // for, so that the timings include it.
-  void Draw(engine::Engine& engine, bool finish = false);
+  // for, so that the timings include it; with `timePasses` too, each pass of the 3D view is
+  // waited for and timed (sceneView().passTimes()), which costs some of the drivers' overlap.
+  void Draw(engine::Engine& engine, bool finish = false, bool timePasses = false);
   // The button to draw pushed in.
   void SetPressed(const engine::Button* button) { pressed_ = button; }
 
   const RenderTarget& target() const { return target_; }
   const InterfaceLayout& layout() const { return layout_; }
   const SceneView& sceneView() const { return scene_; }
+  SceneView& sceneView() { return scene_; }
   const ClipPlayer& clips() const { return clips_; }
   const ParticleField& particles() const { return particles_; }
   const InterfaceView& interfaceView() const { return ui_; }

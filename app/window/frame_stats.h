@@ -1,9 +1,12 @@
 #pragma once
 // Frame times of a window run, split into game logic (the engine's frame without its drawing
-// step) and drawing (3D view, interface, presenting), reported as means and 95th percentiles.
+// step) and drawing (3D view, interface, presenting), reported as means and 95th percentiles, with
+// the 3D view's passes beside them.
 
 #include <ostream>
 #include <vector>
+
+#include "app/window/scene_view.h"
 
 namespace app::window {
 
@@ -14,6 +17,7 @@ class FrameStats {
     double scene = 0.0;
     double interface = 0.0;
     double present = 0.0;
+    SceneView::PassTimes passes;  // parts of `scene`
   };
 
   void Add(const Sample& s) { samples_.push_back(s); }

@@ -9,7 +9,7 @@ using engine::PrimitiveShape;
 
 namespace {
 constexpr int kCapsuleKeyBase = 1000;
-constexpr int kCoarseKey = 100000;  // added to the key of a coarse mesh
+constexpr int kDetailKey = 100000;  // times the detail level, added to the key
 constexpr float kCapsuleSteps = 64.0f;  // proportion steps of the capsule cache
 }  // namespace
 
@@ -63,7 +63,7 @@ PrimitiveMeshes::Mesh PrimitiveMeshes::Upload(const MeshData& data) {
   return m;
 }
 
-const PrimitiveMeshes::Mesh& PrimitiveMeshes::Get(PrimitiveShape shape, const glm::vec3& size, bool coarse) {
+const PrimitiveMeshes::Mesh& PrimitiveMeshes::Get(PrimitiveShape shape, const glm::vec3& size, Detail detail) {
   int key = static_cast<int>(shape);
   float capHeight = 0.0f;
   if (shape == PrimitiveShape::Capsule) {
@@ -74,17 +74,27 @@ const PrimitiveMeshes::Mesh& PrimitiveMeshes::Get(PrimitiveShape shape, const gl
     key = kCapsuleKeyBase + step;
     capHeight = static_cast<float>(step) / kCapsuleSteps;
   }
-  if (coarse) key += kCoarseKey;
+  key += static_cast<int>(detail) * kDetailKey;
   auto it = meshes_.find(key);
   if (it != meshes_.end()) return it->second;
   MeshData data;
   switch (shape) {
     case PrimitiveShape::Box: data = MeshBuilder::Box(); break;
-    case PrimitiveShape::Sphere: data = coarse ? MeshBuilder::Sphere(10, 7) : MeshBuilder::Sphere(); break;
-    case PrimitiveShape::Cylinder: data = coarse ? MeshBuilder::Cylinder(10) : MeshBuilder::Cylinder(); break;
-    case PrimitiveShape::Capsule:
-      data = coarse ? MeshBuilder::Capsule(capHeight, 8, 2) : MeshBuilder::Capsule(capHeight);
+    case PrimitiveShape::Sphere: {
+      static constexpr int kSegments[] = {22, 14, 8, 6}, kRings[] = {14, 9, 6, 4};
+      data = MeshBuilder::Sphere(kSegments[static_cast<int>(detail)], kRings[static_cast<int>(detail)]);
       break;
+    }
+    case PrimitiveShape::Cylinder: {
+      static constexpr int kSegments[] = {22, 14, 8, 6};
+      data = MeshBuilder::Cylinder(kSegments[static_cast<int>(detail)]);
+      break;
+    }
+    case PrimitiveShape::Capsule: {
+      static constexpr int kSegments[] = {18, 12, 6, 5}, kCapRings[] = {6, 4, 2, 1};
+      data = MeshBuilder::Capsule(capHeight, kSegments[static_cast<int>(detail)], kCapRings[static_cast<int>(detail)]);
+      break;
+    }
     case PrimitiveShape::Plane: data = MeshBuilder::Plane(); break;
     case PrimitiveShape::Quad: data = MeshBuilder::Quad(); break;
     case PrimitiveShape::Cone: data = MeshBuilder::Cone(); break;

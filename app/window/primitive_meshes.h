@@ -37,9 +37,13 @@ class PrimitiveMeshes {
   PrimitiveMeshes(const PrimitiveMeshes&) = delete;
   PrimitiveMeshes& operator=(const PrimitiveMeshes&) = delete;
 
-  // The mesh of a shape drawn at `size` (only capsules depend on it); `coarse` has fewer facets,
-  // for things only ever seen small. Needs a current GL context.
-  const Mesh& Get(engine::PrimitiveShape shape, const glm::vec3& size, bool coarse = false);
+  // How many facets round shapes get: Full for things seen large, Medium for things a few dozen
+  // pixels across, Coarse for things only ever seen small (and for shadow maps), Distant for
+  // things a few pixels across.
+  enum class Detail { Full, Medium, Coarse, Distant };
+
+  // The mesh of a shape drawn at `size` (only capsules depend on it). Needs a current GL context.
+  const Mesh& Get(engine::PrimitiveShape shape, const glm::vec3& size, Detail detail = Detail::Full);
 
   // Whether the shape is an open surface (seen from both sides).
   static bool IsOpen(engine::PrimitiveShape shape) {

@@ -153,7 +153,7 @@ int RunWindow(const WindowOptions& given) {
   // any scene switch, so what is drawn is what the frame computed.
   eng.SetDrawHook([&] {
     const auto t = Clock::now();
-    renderer.Draw(eng, options.stats);
+    renderer.Draw(eng, options.stats, options.stats);
     if (pageView)
       if (const auto* page = bootStart->page()) pageView->Draw(*page, renderer.target());
     audio.Play(eng.audioEvents());
@@ -232,6 +232,7 @@ int RunWindow(const WindowOptions& given) {
     sample.logic = frameSeconds - drawSeconds;
     sample.scene = renderer.timings().scene;
     sample.interface = renderer.timings().interface;
+    sample.passes = renderer.sceneView().passTimes();
     sample.present = Since(t1);
     stats.Add(sample);
 

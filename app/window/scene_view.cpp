@@ -1,6 +1,7 @@
 #include "app/window/scene_view.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 
@@ -21,14 +22,24 @@ namespace {
 constexpr int kShadowMapSize = 1024;
 // Half the width of the ground the shadow map covers, in metres.
 constexpr float kShadowHalfSize = 21.0f;
+// Round parts less than this many pixels across are drawn with fewer facets, and fewer still below
+// the second.
+constexpr float kMediumBelowPixels = 48.0f;
+constexpr float kDistantBelowPixels = 10.0f;
+// How far, in shadow map texels, a shadow may show beyond its caster's outline: the filter taps'
+// spread, the linear filter and the lookup's offset off the surface, with room to spare.
+constexpr float kShadowReachTexels = 6.0f;
 // The sun, in the frame of the camera a scene starts with: high, behind the camera and to the left
 // of the screen, so that what the camera sees is lit and shadows fall away from it and to the
-// right. It stays put while the camera moves, so shadows do not swing with the view.
-constexpr float kSunBehind = 0.45f, kSunLeft = 0.4f, kSunUp = 1.0f;
+// right. Far enough to the side that its rays never run along the camera's own lines of sight to
+// the court: a figure would hide its own shadow. It stays put while the camera moves, so shadows do
+// not swing with the view.
+constexpr float kSunBehind = 0.35f, kSunLeft = 0.6f, kSunUp = 1.0f;
 const glm::vec3 kSunColour(0.58f, 0.56f, 0.52f);
 
 // The lit shader's vertex stage; with INSTANCED defined, each copy brings its own model matrix
-// and colour as instance attributes.
+// and colour as instance attributes. Without SHADOWED the shadow map is not looked up, for the
+// pixels no shadow can reach: most of the ground, the court and the stands.
 const char* kLitVertex = R"(
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
@@ -41,16 +52,22 @@ uniform mat4 uModel;
 uniform mat3 uNormalMatrix;
 #endif
 uniform mat4 uViewProj;
-uniform mat4 uLightViewProj;
-uniform float uNormalOffset;
 out vec3 vWorld;
 out vec3 vNormal;
-out vec4 vLight;
 out float vLocalY;
+#ifdef SHADOWED
+uniform mat4 uLightViewProj;
+uniform float uNormalOffset;
+out vec4 vLight;
+#endif
 void main() {
 #ifdef INSTANCED
   mat4 model = aModel;
-  mat3 normalMatrix = transpose(inverse(mat3(aModel)));
+  // The inverse transpose up to scale (normals are normalised later): the cofactors, signed by
+  // the determinant, at a fraction of an inverse's cost per vertex.
+  vec3 c0 = aModel[0].xyz, c1 = aModel[1].xyz, c2 = aModel[2].xyz;
+  mat3 normalMatrix = mat3(cross(c1, c2), cross(c2, c0), cross(c0, c1));
+  if (dot(c0, normalMatrix[0]) < 0.0) normalMatrix = -normalMatrix;
   vColour = aColour;
 #else
   mat4 model = uModel;
@@ -59,8 +76,10 @@ void main() {
   vec4 w = model * vec4(aPos, 1.0);
   vWorld = w.xyz;
   vNormal = normalMatrix * aNormal;
+#ifdef SHADOWED
   // Looked up a little off the surface, so that a surface never shadows itself.
   vLight = uLightViewProj * vec4(w.xyz + normalize(vNormal) * uNormalOffset, 1.0);
+#endif
   vLocalY = aPos.y;
   gl_Position = uViewProj * w;
 }
@@ -69,7 +88,6 @@ void main() {
 const char* kLitFragment = R"(
 in vec3 vWorld;
 in vec3 vNormal;
-in vec4 vLight;
 in float vLocalY;
 uniform vec4 uColors[4];
 uniform float uBandTop[4];
@@ -80,8 +98,6 @@ uniform vec3 uEye;
 uniform vec3 uToLight;
 uniform vec3 uSun;
 uniform vec3 uAmbient;
-uniform sampler2DShadow uShadowMap;
-uniform float uShadowTexel;
 uniform int uFog;
 uniform vec3 uFogColor;
 uniform vec2 uFogRange;
@@ -89,6 +105,11 @@ out vec4 fragColor;
 #ifdef INSTANCED
 flat in vec4 vColour;
 #endif
+
+#ifdef SHADOWED
+in vec4 vLight;
+uniform sampler2DShadow uShadowMap;
+uniform float uShadowTexel;
 
 float Shadow() {
   vec3 p = vLight.xyz / vLight.w * 0.5 + 0.5;
@@ -101,6 +122,10 @@ float Shadow() {
   s += texture(uShadowMap, vec3(p.xy + vec2(-0.4, 1.1) * uShadowTexel, p.z));
   return s * 0.25;
 }
+#else
+// Drawn only where no shadow can fall.
+float Shadow() { return 1.0; }
+#endif
 
 void main() {
 #ifdef INSTANCED
@@ -118,7 +143,14 @@ void main() {
   vec3 ambient = uAmbient * mix(0.8, 1.15, n.y * 0.5 + 0.5);
   vec3 colour = base.rgb * (ambient + uSun * ndl * sh);
   vec3 h = normalize(uToLight + v);
-  colour += uSun * 0.1 * pow(max(dot(n, h), 0.0), 40.0) * sh;
+  // The highlight's power of 40 by squaring: x^40 = (x^4 · x)^8.
+  float spec = max(dot(n, h), 0.0);
+  float spec2 = spec * spec;
+  spec = spec2 * spec2 * spec;
+  spec *= spec;
+  spec *= spec;
+  spec *= spec;
+  colour += uSun * 0.1 * spec * sh;
   colour = mix(colour, base.rgb, clamp(uEmission, 0.0, 1.0));
   if (uFog == 1) {
     float f = clamp((length(uEye - vWorld) - uFogRange.x) / max(uFogRange.y - uFogRange.x, 0.001), 0.0, 1.0);
@@ -207,8 +239,12 @@ SceneView::~SceneView() {
 
 bool SceneView::Init(std::string& error) {
   const std::string plain = "#version 330 core\n", instanced = plain + "#define INSTANCED\n";
-  if (!lit_.Build((plain + kLitVertex).c_str(), (plain + kLitFragment).c_str(), error) ||
-      !litInstanced_.Build((instanced + kLitVertex).c_str(), (instanced + kLitFragment).c_str(), error) ||
+  auto build = [&](LitPrograms& programs, const std::string& head) {
+    const std::string shadowed = head + "#define SHADOWED\n";
+    return programs.plain.Build(head + kLitVertex, head + kLitFragment, error) &&
+           programs.shadowed.Build(shadowed + kLitVertex, shadowed + kLitFragment, error);
+  };
+  if (!build(lit_, plain) || !build(litInstanced_, instanced) ||
       !depth_.Build(kDepthVertex, kDepthFragment, error) ||
       !particle_.Build(kParticleVertex, kParticleFragment, error))
     return false;
@@ -251,6 +287,15 @@ bool SceneView::Init(std::string& error) {
   glVertexAttribPointer(3, 1, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(ParticleVertex, kind)));
   glBindVertexArray(0);
   return true;
+}
+
+PrimitiveMeshes::Detail SceneView::DetailAt(const glm::mat4& model, const glm::vec3& eye) const {
+  // The part's largest extent, in pixels across at its distance.
+  const float size = std::max({glm::length(glm::vec3(model[0])), glm::length(glm::vec3(model[1])),
+                               glm::length(glm::vec3(model[2]))});
+  const float distance = std::max(glm::distance(eye, glm::vec3(model[3])), 1e-3f);
+  const float pixels = size / distance * pixelsPerUnitAtOne_;
+  return pixels < kDistantBelowPixels ? Detail::Distant : pixels < kMediumBelowPixels ? Detail::Medium : Detail::Full;
 }
 
 const SceneView::World& SceneView::WorldOf(const engine::GameObject& object, const ClipPlayer& clips) {
@@ -303,7 +348,11 @@ void SceneView::Collect(engine::Engine& eng, const ClipPlayer& clips, const glm:
         }
         Item item;
         item.model = frame * part.model;
-        item.mesh = &meshes_.Get(part.shape, part.size, form == FigureRig::Form::Seated);
+        // Seated figures (the crowd, the umpire) are never seen large.
+        const Detail detail = DetailAt(item.model, eye);
+        item.mesh = &meshes_.Get(part.shape, part.size,
+                                 form == FigureRig::Form::Seated ? std::max(detail, Detail::Coarse) : detail);
+        item.casterMesh = &meshes_.Get(part.shape, part.size, Detail::Coarse);
         item.colors[0] = c;
         item.emission = emission;
         item.castShadows = r->castShadows;
@@ -313,7 +362,10 @@ void SceneView::Collect(engine::Engine& eng, const ClipPlayer& clips, const glm:
     }
     Item item;
     item.model = w.matrix * glm::translate(glm::mat4(1.0f), r->center) * glm::scale(glm::mat4(1.0f), r->size);
-    item.mesh = &meshes_.Get(r->shape, r->size);
+    // Small things that throw no shadow (the crowd's hats and eyes) are only ever seen small.
+    const bool small = glm::length(r->size) < 0.6f && !r->castShadows;
+    item.mesh = &meshes_.Get(r->shape, r->size, small ? Detail::Coarse : Detail::Full);
+    item.casterMesh = &meshes_.Get(r->shape, r->size, Detail::Coarse);
     item.twoSided = PrimitiveMeshes::IsOpen(r->shape);
     // Flat things on the ground (the ground, the court, its lines) have nothing under them to
     // shadow: they stay out of the shadow map, which they would otherwise fill.
@@ -385,14 +437,136 @@ void SceneView::DrawShadowMap(const glm::mat4& lightViewProj) {
   depth_.Set("uLightViewProj", lightViewProj);
   for (const Item& item : casters_) {
     depth_.Set("uModel", item.model);
-    item.mesh->Draw();
+    item.casterMesh->Draw();
   }
   glDisable(GL_POLYGON_OFFSET_FILL);
 }
 
-void SceneView::DrawBatches(const glm::vec3& eye, const glm::mat4& lightViewProj, const engine::RenderSettings& rs) {
-  if (batchOrder_.empty()) return;
-  GlProgram& p = litInstanced_;
+SceneView::PixelRect SceneView::ScreenRect(const glm::mat4& model, bool withShadow) const {
+  // The box's corners (and their shadows) in clip space; the hull is cut at a plane just in front
+  // of the eye, so that what reaches behind it still bounds what is seen.
+  glm::vec3 corners[8];
+  for (int i = 0; i < 8; ++i)
+    corners[i] = glm::vec3(model * glm::vec4(i & 1 ? 0.5f : -0.5f, i & 2 ? 0.5f : -0.5f, i & 4 ? 0.5f : -0.5f, 1.0f));
+  if (withShadow) {
+    // A shadow reaches a little beyond its caster's outline: the soft edge and the lookup's offset
+    // off the receiving surface. The caster is widened by that, as a box in world axes.
+    const float reach = kShadowReachTexels * 2.0f * kShadowHalfSize / static_cast<float>(kShadowMapSize);
+    glm::vec3 lo = corners[0], hi = corners[0];
+    for (const glm::vec3& c : corners) {
+      lo = glm::min(lo, c);
+      hi = glm::max(hi, c);
+    }
+    lo -= glm::vec3(reach);
+    hi += glm::vec3(reach);
+    for (int i = 0; i < 8; ++i) corners[i] = {i & 1 ? hi.x : lo.x, i & 2 ? hi.y : lo.y, i & 4 ? hi.z : lo.z};
+  }
+  glm::vec4 points[16];
+  int count = 0;
+  for (const glm::vec3& corner : corners) {
+    points[count++] = viewProj_ * glm::vec4(corner, 1.0f);
+    if (withShadow && corner.y > 0.0f)
+      points[count++] = viewProj_ * glm::vec4(corner - toLight_ * (corner.y / toLight_.y), 1.0f);
+  }
+  constexpr float kNear = 1e-3f;
+  glm::vec2 lo(1e30f), hi(-1e30f);
+  auto add = [&](const glm::vec4& c) {
+    const glm::vec2 ndc = glm::vec2(c) / c.w;
+    lo = glm::min(lo, ndc);
+    hi = glm::max(hi, ndc);
+  };
+  for (int i = 0; i < count; ++i) {
+    if (points[i].w > kNear) add(points[i]);
+    for (int j = i + 1; j < count; ++j)
+      if ((points[i].w > kNear) != (points[j].w > kNear)) {
+        const float t = (kNear - points[i].w) / (points[j].w - points[i].w);
+        add(points[i] + (points[j] - points[i]) * t);
+      }
+  }
+  PixelRect r;
+  if (lo.x > hi.x) return r;
+  // A pixel of margin beyond the covered pixels' edges.
+  auto pixel = [](float ndc, int size, float round) {
+    const float p = (std::clamp(ndc, -2.0f, 2.0f) * 0.5f + 0.5f) * static_cast<float>(size) + round;
+    return std::clamp(static_cast<int>(round < 0.0f ? std::floor(p) : std::ceil(p)), 0, size);
+  };
+  r.x0 = pixel(lo.x, width_, -1.0f);
+  r.x1 = pixel(hi.x, width_, 1.0f);
+  r.y0 = pixel(lo.y, height_, -1.0f);
+  r.y1 = pixel(hi.y, height_, 1.0f);
+  return r;
+}
+
+void SceneView::MarkShadowRects() {
+  shadowRects_.clear();
+  // Long casters (the side stands) are measured in pieces: a slanting strip on the screen is
+  // bounded far more tightly by a staircase of rectangles than by one.
+  constexpr float kPieceLength = 2.0f;
+  constexpr int kMostPieces = 32;
+  for (const Item& caster : casters_) {
+    int axis = 0;
+    float length = 0.0f;
+    for (int a = 0; a < 3; ++a)
+      if (const float l = glm::length(glm::vec3(caster.model[a])); l > length) {
+        length = l;
+        axis = a;
+      }
+    const int pieces = std::clamp(static_cast<int>(std::ceil(length / kPieceLength)), 1, kMostPieces);
+    for (int k = 0; k < pieces; ++k) {
+      glm::vec3 offset(0.0f), scale(1.0f);
+      offset[axis] = (static_cast<float>(k) + 0.5f) / static_cast<float>(pieces) - 0.5f;
+      scale[axis] = 1.0f / static_cast<float>(pieces);
+      const glm::mat4 piece = caster.model * glm::translate(glm::mat4(1.0f), offset) * glm::scale(glm::mat4(1.0f), scale);
+      const PixelRect r = ScreenRect(piece, true);
+      if (!r.empty()) shadowRects_.push_back(r);
+    }
+  }
+  // Overlapping rectangles become their bounds where that adds few pixels, until no such pair is
+  // left: fewer marks to make and test, nearly the same pixels marked.
+  auto area = [](const PixelRect& r) { return static_cast<long>(r.x1 - r.x0) * static_cast<long>(r.y1 - r.y0); };
+  for (bool merged = true; merged;) {
+    merged = false;
+    for (size_t i = 0; i < shadowRects_.size() && !merged; ++i)
+      for (size_t j = i + 1; j < shadowRects_.size(); ++j) {
+        const PixelRect& a = shadowRects_[i];
+        const PixelRect& b = shadowRects_[j];
+        if (!a.Overlaps(b)) continue;
+        const PixelRect bounds{std::min(a.x0, b.x0), std::min(a.y0, b.y0), std::max(a.x1, b.x1), std::max(a.y1, b.y1)};
+        if (area(bounds) > area(a) + area(b)) continue;
+        shadowRects_[i] = bounds;
+        shadowRects_.erase(shadowRects_.begin() + static_cast<long>(j));
+        merged = true;
+        break;
+      }
+  }
+  if (!stencil_) return;
+  glEnable(GL_SCISSOR_TEST);
+  glClearStencil(1);
+  for (const PixelRect& r : shadowRects_) {
+    glScissor(r.x0, r.y0, r.x1 - r.x0, r.y1 - r.y0);
+    glClear(GL_STENCIL_BUFFER_BIT);
+  }
+  glClearStencil(0);
+  glDisable(GL_SCISSOR_TEST);
+}
+
+SceneView::Shading SceneView::ShadingOf(const glm::mat4& model) const {
+  if (lookupEverywhere_) return Shading::Shadowed;
+  const PixelRect r = ScreenRect(model, false);
+  bool overlaps = false;
+  for (const PixelRect& s : shadowRects_) {
+    if (r.Inside(s)) return Shading::Shadowed;
+    overlaps = overlaps || r.Overlaps(s);
+  }
+  if (!overlaps) return Shading::Plain;
+  // Two draws pay off only for what covers many pixels outside the marks.
+  constexpr long kSplitPixels = 64 * 64;
+  const long pixels = static_cast<long>(r.x1 - r.x0) * static_cast<long>(r.y1 - r.y0);
+  return stencil_ && pixels >= kSplitPixels ? Shading::Split : Shading::Shadowed;
+}
+
+void SceneView::SetFrameUniforms(GlProgram& p, const glm::vec3& eye, const glm::mat4& lightViewProj,
+                                 const engine::RenderSettings& rs) {
   p.Use();
   p.Set("uViewProj", viewProj_);
   p.Set("uLightViewProj", lightViewProj);
@@ -408,26 +582,59 @@ void SceneView::DrawBatches(const glm::vec3& eye, const glm::mat4& lightViewProj
   p.Set("uShadowMap", 0);
   p.Set("uTwoSided", 0);
   p.Set("uEmission", 0.0f);
-  for (const PrimitiveMeshes::Mesh* mesh : batchOrder_) {
-    const std::vector<PrimitiveMeshes::Instance>& batch = batches_[mesh];
+}
+
+void SceneView::DrawBatches() {
+  if (batchOrder_.empty()) return;
+  auto draw = [&](GlProgram& p, const PrimitiveMeshes::Mesh* mesh, const std::vector<PrimitiveMeshes::Instance>& copies) {
+    if (copies.empty()) return;
+    p.Use();
     glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(batch.size() * sizeof(PrimitiveMeshes::Instance)), batch.data(),
-                 GL_STREAM_DRAW);
-    mesh->DrawInstances(instanceVbo_, static_cast<GLsizei>(batch.size()));
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(copies.size() * sizeof(PrimitiveMeshes::Instance)),
+                 copies.data(), GL_STREAM_DRAW);
+    mesh->DrawInstances(instanceVbo_, static_cast<GLsizei>(copies.size()));
+  };
+  for (const PrimitiveMeshes::Mesh* mesh : batchOrder_) {
+    plainCopies_.clear();
+    shadowedCopies_.clear();
+    for (const PrimitiveMeshes::Instance& copy : batches_[mesh])
+      (ShadingOf(copy.model) == Shading::Plain ? plainCopies_ : shadowedCopies_).push_back(copy);
+    draw(litInstanced_.plain, mesh, plainCopies_);
+    draw(litInstanced_.shadowed, mesh, shadowedCopies_);
   }
   glBindVertexArray(0);
 }
 
+void SceneView::SetItemUniforms(GlProgram& p, const Item& item) {
+  p.Set("uModel", item.model);
+  p.Set("uNormalMatrix", glm::mat3(glm::transpose(glm::inverse(item.model))));
+  p.SetArray("uColors", item.colors, 4);
+  p.SetArray("uBandTop", item.bandTop, 4);
+  p.Set("uBandCount", item.bandCount);
+  p.Set("uEmission", item.emission);
+  p.Set("uTwoSided", item.twoSided ? 1 : 0);
+}
+
 void SceneView::DrawItems(const std::vector<Item>& items) {
-  for (const Item& item : items) {
-    lit_.Set("uModel", item.model);
-    lit_.Set("uNormalMatrix", glm::mat3(glm::transpose(glm::inverse(item.model))));
-    lit_.SetArray("uColors", item.colors, 4);
-    lit_.SetArray("uBandTop", item.bandTop, 4);
-    lit_.Set("uBandCount", item.bandCount);
-    lit_.Set("uEmission", item.emission);
-    lit_.Set("uTwoSided", item.twoSided ? 1 : 0);
+  auto draw = [](GlProgram& p, const Item& item) {
+    p.Use();
+    SetItemUniforms(p, item);
     item.mesh->Draw();
+  };
+  for (const Item& item : items) {
+    switch (ShadingOf(item.model)) {
+      case Shading::Plain: draw(lit_.plain, item); break;
+      case Shading::Shadowed: draw(lit_.shadowed, item); break;
+      case Shading::Split:
+        // Each pixel passes exactly one of the two stencil tests.
+        glEnable(GL_STENCIL_TEST);
+        glStencilFunc(GL_EQUAL, 1, 0xFF);
+        draw(lit_.shadowed, item);
+        glStencilFunc(GL_EQUAL, 0, 0xFF);
+        draw(lit_.plain, item);
+        glDisable(GL_STENCIL_TEST);
+        break;
+    }
   }
 }
 
@@ -478,7 +685,18 @@ void SceneView::DrawParticles(const ParticleField& field, const glm::mat4& view)
   glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
 }
 
-void SceneView::Draw(engine::Engine& eng, const ClipPlayer& clips, const ParticleField& particles, int width, int height) {
+void SceneView::Draw(engine::Engine& eng, const ClipPlayer& clips, const ParticleField& particles, int width, int height,
+                     bool finish) {
+  passTimes_ = {};
+  auto mark = std::chrono::steady_clock::now();
+  // Adds the time since the last mark to `into`, once the GPU has caught up.
+  auto lap = [&](double& into) {
+    if (!finish) return;
+    glFinish();
+    const auto now = std::chrono::steady_clock::now();
+    into += std::chrono::duration<double>(now - mark).count();
+    mark = now;
+  };
   GLint target = 0;
   glGetIntegerv(GL_FRAMEBUFFER_BINDING, &target);
 
@@ -498,6 +716,8 @@ void SceneView::Draw(engine::Engine& eng, const ClipPlayer& clips, const Particl
     return;
   }
 
+  width_ = width;
+  height_ = height;
   const float aspect = static_cast<float>(width) / static_cast<float>(std::max(height, 1));
   const glm::mat4 view = camera->view();
   glm::mat4 proj = camera->projection(aspect);
@@ -505,6 +725,7 @@ void SceneView::Draw(engine::Engine& eng, const ClipPlayer& clips, const Particl
   if (zoom != 1.0f)
     proj = glm::perspectiveLH_NO(glm::radians(camera->fieldOfView * zoom), aspect, camera->nearClip, camera->farClip);
   viewProj_ = proj * view;
+  pixelsPerUnitAtOne_ = proj[1][1] * 0.5f * static_cast<float>(height);
   const glm::vec3 eye = camera->transform().position();
   const glm::vec3 forward = camera->transform().forward();
 
@@ -520,6 +741,7 @@ void SceneView::Draw(engine::Engine& eng, const ClipPlayer& clips, const Particl
   }
   const glm::mat4 lightViewProj = LightMatrix(eye, forward, toLight_, kShadowMapSize);
   Collect(eng, clips, eye, lightViewProj);
+  lap(passTimes_.prepare);
 
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LESS);
@@ -527,31 +749,29 @@ void SceneView::Draw(engine::Engine& eng, const ClipPlayer& clips, const Particl
   glDisable(GL_BLEND);
   glDisable(GL_SCISSOR_TEST);
   DrawShadowMap(lightViewProj);
+  lap(passTimes_.shadows);
 
   glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(target));
   glViewport(0, 0, width, height);
   const engine::Color bg = camera->backgroundColor;
   glClearColor(bg.r, bg.g, bg.b, 1.0f);
-  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  glClearStencil(0);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+  GLint stencilBits = 0;
+  glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, target ? GL_STENCIL_ATTACHMENT : GL_STENCIL,
+                                        GL_FRAMEBUFFER_ATTACHMENT_STENCIL_SIZE, &stencilBits);
+  stencil_ = stencilBits > 0;
+  glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
+  MarkShadowRects();
 
-  lit_.Use();
-  lit_.Set("uViewProj", viewProj_);
-  lit_.Set("uLightViewProj", lightViewProj);
-  lit_.Set("uEye", eye);
-  lit_.Set("uToLight", toLight_);
-  lit_.Set("uSun", kSunColour);
-  lit_.Set("uAmbient", glm::vec3(rs.ambient));
-  lit_.Set("uShadowTexel", 1.0f / static_cast<float>(kShadowMapSize));
-  lit_.Set("uNormalOffset", 3.0f * kShadowHalfSize * 2.0f / static_cast<float>(kShadowMapSize));
-  lit_.Set("uFog", rs.fog ? 1 : 0);
-  lit_.Set("uFogColor", glm::vec3(rs.fogColor));
-  lit_.Set("uFogRange", glm::vec2(rs.fogStart, rs.fogEnd));
+  for (LitPrograms* programs : {&lit_, &litInstanced_})
+    for (GlProgram* p : {&programs->plain, &programs->shadowed}) SetFrameUniforms(*p, eye, lightViewProj, rs);
   glActiveTexture(GL_TEXTURE0);
   glBindTexture(GL_TEXTURE_2D, shadowMap_);
-  lit_.Set("uShadowMap", 0);
-  DrawBatches(eye, lightViewProj, rs);
-  lit_.Use();
+  DrawBatches();
+  lap(passTimes_.crowd);
   DrawItems(solid_);
+  lap(passTimes_.solids);
 
   glEnable(GL_BLEND);
   glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
@@ -564,6 +784,7 @@ void SceneView::Draw(engine::Engine& eng, const ClipPlayer& clips, const Particl
   glBindVertexArray(0);
   glDisable(GL_BLEND);
   glDisable(GL_DEPTH_TEST);
+  lap(passTimes_.seeThrough);
 }
 
 }  // namespace app::window

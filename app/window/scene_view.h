@@ -41,12 +41,31 @@ class SceneView {
 
   // Needs a current GL 3.3 context.
   bool Init(std::string& error);
-  // Draws into the bound framebuffer (width × height pixels), which it clears.
-  void Draw(engine::Engine& engine, const ClipPlayer& clips, const ParticleField& particles, int width, int height);
+  // Seconds spent in each pass of the last frame drawn with `finish` (each pass waited for);
+  // zero otherwise.
+  struct PassTimes {
+    double prepare = 0.0;     // gathering and sorting what is drawn
+    double shadows = 0.0;     // the shadow map
+    double crowd = 0.0;       // the instanced batches
+    double solids = 0.0;      // every other opaque item
+    double seeThrough = 0.0;  // blended items and particles
+  };
+
+  // Draws into the bound framebuffer (width × height pixels), which it clears, stencil included:
+  // with a stencil buffer, large surfaces skip the shadow lookup where no shadow can fall. With
+  // `finish` each pass is waited for and timed (see passTimes()).
+  void Draw(engine::Engine& engine, const ClipPlayer& clips, const ParticleField& particles, int width, int height,
+            bool finish = false);
 
   // The matrices of the last frame drawn (for tests and tools).
   const glm::mat4& viewProjection() const { return viewProj_; }
   int itemsDrawn() const { return itemsDrawn_; }
+  // Toward the sun, in world space (unit length).
+  const glm::vec3& toLight() const { return toLight_; }
+  // With `everywhere`, every pixel is shaded with the shadow lookup: the reference the faster
+  // split must match (for tests).
+  void SetShadowLookupEverywhere(bool everywhere) { lookupEverywhere_ = everywhere; }
+  const PassTimes& passTimes() const { return passTimes_; }
 
  private:
   struct World {
@@ -56,6 +75,7 @@ class SceneView {
   struct Item {
     glm::mat4 model{1.0f};
     const PrimitiveMeshes::Mesh* mesh = nullptr;
+    const PrimitiveMeshes::Mesh* casterMesh = nullptr;  // in the shadow map: fewer facets will do
     glm::vec4 colors[4];
     float bandTop[4] = {0.5f, 0.5f, 0.5f, 0.5f};
     int bandCount = 1;
@@ -65,30 +85,65 @@ class SceneView {
     float distance = 0.0f;  // from the eye to the centre
     float extent = 0.0f;    // half the diagonal
   };
+  // A rectangle of the target in pixels, GL's way up: [x0, x1) × [y0, y1). Empty when x0 >= x1.
+  struct PixelRect {
+    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    bool empty() const { return x0 >= x1 || y0 >= y1; }
+    bool Overlaps(const PixelRect& o) const { return x0 < o.x1 && o.x0 < x1 && y0 < o.y1 && o.y0 < y1; }
+    bool Inside(const PixelRect& o) const { return x0 >= o.x0 && x1 <= o.x1 && y0 >= o.y0 && y1 <= o.y1; }
+  };
+  // How an item's pixels are shaded: all without the shadow lookup (no shadow can fall on any of
+  // them), all with it, or split by the stencil marks of the shadow rectangles.
+  enum class Shading { Plain, Shadowed, Split };
+  // A lit shader built twice: without the shadow lookup and with it.
+  struct LitPrograms {
+    GlProgram plain, shadowed;
+  };
 
+  using Detail = PrimitiveMeshes::Detail;
   const World& WorldOf(const engine::GameObject& object, const ClipPlayer& clips);
+  // The facets a part needs at its size on the screen.
+  Detail DetailAt(const glm::mat4& model, const glm::vec3& eye) const;
   void Collect(engine::Engine& engine, const ClipPlayer& clips, const glm::vec3& eye, const glm::mat4& lightViewProj);
   // Sorts an item into the drawn and shadow-casting lists it may be seen in.
   void Place(Item& item, const glm::vec3& eye, const glm::mat4& lightViewProj);
   void DrawShadowMap(const glm::mat4& lightViewProj);
+  // The pixels the model's unit box covers on the target; `withShadow` adds the box's shadow,
+  // swept along the light down to the ground.
+  PixelRect ScreenRect(const glm::mat4& model, bool withShadow) const;
+  // Marks in the stencil buffer where a shadow may fall: around every caster and its shadow on
+  // the ground, so that everything else is shaded without the shadow lookup.
+  void MarkShadowRects();
+  Shading ShadingOf(const glm::mat4& model) const;
+  void SetFrameUniforms(GlProgram& program, const glm::vec3& eye, const glm::mat4& lightViewProj,
+                        const engine::RenderSettings& rs);
+  static void SetItemUniforms(GlProgram& program, const Item& item);
   void DrawItems(const std::vector<Item>& items);
-  void DrawBatches(const glm::vec3& eye, const glm::mat4& lightViewProj, const engine::RenderSettings& rs);
+  void DrawBatches();
   void DrawParticles(const ParticleField& particles, const glm::mat4& view);
   static glm::mat4 LightMatrix(const glm::vec3& eye, const glm::vec3& forward, const glm::vec3& toLight, int mapSize);
 
-  GlProgram lit_, litInstanced_, depth_, particle_;
+  LitPrograms lit_, litInstanced_;
+  GlProgram depth_, particle_;
   PrimitiveMeshes meshes_;
   GLuint shadowFbo_ = 0, shadowMap_ = 0;
   GLuint particleVao_ = 0, particleVbo_ = 0, instanceVbo_ = 0;
   std::unordered_map<const engine::GameObject*, World> worlds_;
   std::vector<Item> solid_, seeThrough_, casters_;  // in view; casting shadows into the map
   std::unordered_map<const PrimitiveMeshes::Mesh*, std::vector<PrimitiveMeshes::Instance>> batches_;
+  std::vector<PrimitiveMeshes::Instance> plainCopies_, shadowedCopies_;  // one batch, split by Shading
   std::vector<const PrimitiveMeshes::Mesh*> batchOrder_;  // the batches filled this frame
   int batched_ = 0;
   glm::mat4 viewProj_{1.0f};
+  int width_ = 0, height_ = 0;
+  float pixelsPerUnitAtOne_ = 1.0f;  // on the screen, of something one unit across one unit away
+  bool stencil_ = false;  // the target has a stencil buffer: Split shading is possible
+  bool lookupEverywhere_ = false;
+  std::vector<PixelRect> shadowRects_;  // this frame's; together they hold every shadow seen
   engine::LifeHandle sunCamera_{};   // the camera the sun was placed for
   glm::vec3 toLight_{0.0f, 1.0f, 0.0f};
   int itemsDrawn_ = 0;
+  PassTimes passTimes_;
 };
 
 }  // namespace app::window

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -178,6 +180,77 @@ glm::mat4 Drawn(const engine::GameObject& go, const app::window::ClipPlayer& cli
       glm::scale(glm::mat4(1.0f), t.localScale());
   if (const auto* pose = clips.PoseOf(go)) m = m * pose->local;
   return m;
+}
+
+// Each character's shadow shows on the court beside it, wherever it stands: somewhere along the
+// shadow of its body the court is seen darker than as far from it on the sunny side (a sun behind
+// the camera's line of sight would hide the shadow behind the character).
+TEST_F(WindowPixels, EachCharacterThrowsAShadowSeenBesideIt) {
+  bot_ = std::make_unique<app::AutoplayBot>(1.0, 3);
+  std::map<std::string, int> seen, shadowed;
+  for (int frame = 60; frame <= 900; frame += 30) {
+    Step(frame == 60 ? 60 : 30);
+    const auto* courtRenderer = eng_->scene().Find("Court")->GetComponent<engine::MeshRenderer>();
+    const glm::vec3 court(courtRenderer->sharedMaterials()[0]->color);  // the colour scheme of this point
+    const glm::vec3 toLight = renderer_->sceneView().toLight();
+    // From the feet to where the sun's ray through a point 1 above them meets the ground.
+    const glm::vec3 perMetre = -toLight / toLight.y * glm::vec3(1.0f, 0.0f, 1.0f);
+    for (const char* name : {"Player", "Opponent"}) {
+      const glm::vec3 feet = Drawn(*eng_->scene().Find(name), renderer_->clips()) * glm::vec4(0, 0, 0, 1);
+      const glm::vec3 ground(feet.x, 0.01f, feet.z);
+      bool compared = false, darker = false;
+      for (float height = 0.6f; height <= 1.41f; height += 0.2f) {
+        const glm::vec3 shade = Pixel(Project(ground + perMetre * height));
+        const glm::vec3 sun = Pixel(Project(ground - perMetre * height));
+        if (!SameHue(sun, court, 0.98f)) continue;  // a line or the net on the sunny side
+        compared = true;
+        // A shadow hidden behind the character itself does not count.
+        darker = darker || (SameHue(shade, court, 0.98f) && glm::length(shade) < 0.85f * glm::length(sun));
+      }
+      if (!compared) continue;
+      ++seen[name];
+      shadowed[name] += darker ? 1 : 0;
+      // The far character's shadow is a few pixels across and the dust of its run may cover it.
+      if (std::string(name) == "Player") {
+        EXPECT_TRUE(darker) << "the player throws no shadow beside it at frame " << frame;
+      }
+    }
+  }
+  for (const char* name : {"Player", "Opponent"}) {
+    EXPECT_GE(seen[name], 10) << name;
+    EXPECT_GE(shadowed[name] * 10, seen[name] * 8) << name << ": " << shadowed[name] << " of " << seen[name];
+  }
+}
+
+// The shadow map is looked up only where a shadow may fall; everywhere else must look exactly as
+// if it had been looked up. The 3D view of frames through a rally is drawn both ways.
+TEST_F(WindowPixels, ShadowsAreTheSameWhereverTheShadowLookupIsSkipped) {
+  bot_ = std::make_unique<app::AutoplayBot>(1.0, 3);
+  app::window::SceneView& view = renderer_->sceneView();
+  auto draw = [&](bool everywhere, std::vector<uint8_t>& into) {
+    view.SetShadowLookupEverywhere(everywhere);
+    renderer_->target().BindScene();
+    view.Draw(*eng_, renderer_->clips(), renderer_->particles(), kWidth, kHeight);
+    view.SetShadowLookupEverywhere(false);
+    renderer_->target().ReadPixels(into);
+  };
+  std::vector<uint8_t> fast, reference;
+  int compared = 0;
+  for (int frame = 45; frame <= 765; frame += 80) {
+    Step(frame == 45 ? 45 : 80);
+    draw(false, fast);
+    draw(true, reference);
+    ASSERT_EQ(fast.size(), reference.size());
+    int differing = 0, worst = 0;
+    for (size_t i = 0; i < fast.size(); ++i) {
+      const int d = std::abs(static_cast<int>(fast[i]) - static_cast<int>(reference[i]));
+      worst = std::max(worst, d);
+      differing += d > 2 ? 1 : 0;
+    }
+    EXPECT_EQ(differing, 0) << "frame " << frame << ": worst difference " << worst << " of 255";
+    ++compared;
+  }
+  EXPECT_EQ(compared, 10);
 }
 
 TEST_F(WindowPixels, EachFigureHasItsHeadOverItsShirtAndTheRacketMeetsTheBallInTheHand) {
