@@ -69,6 +69,7 @@ class PhysicsWorld {
   };
   std::vector<Contact> began_;
   std::vector<Contact> dispatching_;  // Dispatch's copy of began_, reused
+  std::vector<const btCollisionObject*> sweepHits_;  // one swept trigger test's hits, reused
   Vec3 gravity_{0.0f, -9.81f, 0.0f};
   uint64_t steps_ = 0;
 };

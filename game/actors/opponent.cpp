@@ -60,7 +60,7 @@ void Opponent::Update() {
 }
 
 void Opponent::LateUpdate() {
-  if (head && lookAt) head->transform().LookAt(lookAt->transform().position());
+  if (head && lookAt) head->transform().LookAt(lookAt->transform().position(), headLookMemo_);
   if (servePoint) servePoint->transform().SetPosition({transform().position().x, serveStart.y, serveStart.z});
 }
 

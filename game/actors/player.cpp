@@ -52,7 +52,7 @@ void Player::Update() {
 }
 
 void Player::LateUpdate() {
-  if (head && lookAt) head->transform().LookAt(lookAt->transform().position());
+  if (head && lookAt) head->transform().LookAt(lookAt->transform().position(), headLookMemo_);
 }
 
 void Player::MovementStep() {
