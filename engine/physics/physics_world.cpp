@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "engine/physics/bullet_block_pool.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/collision.h"
 #include "engine/physics/dynamics_world.h"
@@ -57,7 +58,8 @@ struct PhysicsWorld::Entry {
 };
 
 PhysicsWorld::PhysicsWorld()
-    : config_(std::make_unique<btDefaultCollisionConfiguration>()),
+    : blocksPooled_(BulletBlockPool::Install()),
+      config_(std::make_unique<btDefaultCollisionConfiguration>()),
       dispatcher_(std::make_unique<btCollisionDispatcher>(config_.get())),
       broadphase_(std::make_unique<btDbvtBroadphase>()),
       solver_(std::make_unique<btSequentialImpulseConstraintSolver>()),
@@ -295,20 +297,22 @@ void PhysicsWorld::CollectPairs() {
     e->lastPos = now;
     if (glm::length(now - from) <= e->sweepRadius) continue;
     // Most steps come near no trigger at all: a look at each trigger's box spares Bullet's world
-    // sweep, which walks the whole broadphase tree. A step near one sweeps as before, so the hits
-    // and their order are Bullet's.
+    // sweep, which walks the whole broadphase tree. The sweep can only hit triggers whose boxes
+    // the swept box meets, and a hit on one that already touches this body this step is dropped
+    // below; so a sweep runs only when a trigger it might newly hit is near, and then as before,
+    // so the hits and their order are Bullet's.
     const btVector3 sweptMin = Bt(glm::min(from, now) - Vec3(e->sweepRadius));
     const btVector3 sweptMax = Bt(glm::max(from, now) + Vec3(e->sweepRadius));
-    bool nearTrigger = false;
+    bool mayBegin = false;
     for (const Entry* t : triggers_) {
       if (!t->inWorld || t == e) continue;
       const btBroadphaseProxy* proxy = t->object->getBroadphaseHandle();
-      if (proxy && TestAabbAgainstAabb2(sweptMin, sweptMax, proxy->m_aabbMin, proxy->m_aabbMax)) {
-        nearTrigger = true;
-        break;
-      }
+      if (!proxy || !TestAabbAgainstAabb2(sweptMin, sweptMax, proxy->m_aabbMin, proxy->m_aabbMax)) continue;
+      if (std::find(touching_.begin(), touching_.end(), Ordered(e->collider, t->collider)) != touching_.end()) continue;
+      mayBegin = true;
+      break;
     }
-    if (!nearTrigger) continue;
+    if (!mayBegin) continue;
     btSphereShape probe(e->sweepRadius);
     TriggerSweep sweep(e->object.get(), sweepHits_);
     const btTransform a(btQuaternion::getIdentity(), Bt(from)), b(btQuaternion::getIdentity(), Bt(now));

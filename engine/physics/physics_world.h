@@ -51,6 +51,8 @@ class PhysicsWorld {
   void CollectPairs();
   void Dispatch();
 
+  // First: every Bullet block of this world comes from the pool (see BulletBlockPool).
+  const bool blocksPooled_;
   std::unique_ptr<btCollisionConfiguration> config_;
   std::unique_ptr<btCollisionDispatcher> dispatcher_;
   std::unique_ptr<btBroadphaseInterface> broadphase_;
