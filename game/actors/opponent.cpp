@@ -54,8 +54,7 @@ void Opponent::Update() {
   }
   if (anim) anim->SetBool("Moving", moving);
   if (!notRotating) {
-    const Vec3 e = t.eulerAngles();
-    t.SetRotation(engine::Slerp(t.rotation(), engine::Euler(e.x, rotation, e.z), dt * turnSpeed));
+    t.SetRotation(engine::TurnTowardYaw(t.rotation(), rotation, dt * turnSpeed));
   }
 }
 
