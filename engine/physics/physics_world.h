@@ -52,7 +52,7 @@ class PhysicsWorld {
   void Dispatch();
 
   // First: every Bullet block of this world comes from the pool (see BulletBlockPool).
-  const bool blocksPooled_;
+  [[maybe_unused]] const bool blocksPooled_;
   std::unique_ptr<btCollisionConfiguration> config_;
   std::unique_ptr<btCollisionDispatcher> dispatcher_;
   std::unique_ptr<btBroadphaseInterface> broadphase_;
