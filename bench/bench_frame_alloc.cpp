@@ -1,5 +1,6 @@
 // Heap allocations made by a steady match frame: the real match scene played by the autoplay bot,
-// with every operator new of the process counted. A steady frame is a frame of play: no point is
+// with every operator new of the process counted, and every block Bullet's allocator takes from
+// the heap (Bullet allocates with malloc, past operator new). A steady frame is a frame of play: no point is
 // being reset and no object is made or removed. Those allocate nothing (goal: 0). A point's reset
 // and effects (the crowd's first reaction names its parameters), a scene load and the results scene
 // may allocate.
@@ -15,12 +16,17 @@
 #include "app/game_setup.h"
 #include "bench/support/ratio_reporter.h"
 #include "engine/core/console.h"
+#include "engine/physics/bullet_block_pool.h"
 #include "engine/scene/engine.h"
 #include "game/match/game_manager.h"
 #include "game/scenes/scene_names.h"
 
 namespace {
 std::atomic<long> g_allocations{0};
+
+long Allocations() {
+  return g_allocations.load(std::memory_order_relaxed) + static_cast<long>(engine::BulletBlockPool::heapAllocations());
+}
 }  // namespace
 
 // The replacements below pair malloc with free on purpose; GCC sees the library's inlined new
@@ -60,11 +66,11 @@ void BM_SteadyMatchFrame(benchmark::State& state) {
     const bool resettingBefore = managerBefore && managerBefore->resetting();
     const size_t objectsBefore = eng.scene().objectCount();
     const uint64_t madeBefore = eng.scene().objectsMade();
-    const long before = g_allocations.load(std::memory_order_relaxed);
+    const long before = Allocations();
     bot.Tick(eng);
     eng.RunFrame(1.0 / 60.0);
     app::PumpServices(1.0 / 60.0);
-    const long made = g_allocations.load(std::memory_order_relaxed) - before;
+    const long made = Allocations() - before;
     const auto* manager = eng.scene().FindObjectOfType<game::GameManager>();
     if (!manager) break;  // the match is over
     if (!resettingBefore && !manager->resetting() && eng.scene().objectCount() == objectsBefore &&

@@ -1,8 +1,11 @@
 #pragma once
 // The named parameters of one kind on one controller. A controller has a handful of them, so a
 // short list searched by name beats hashing the name on every get and set; entries never move
-// out of the list, so the search is all a lookup costs.
+// out of the list, so the search is all a lookup costs. The first few live inside the list
+// itself: naming one in the middle of play allocates nothing (names of up to 15 characters).
 
+#include <array>
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -14,19 +17,37 @@ template <class V>
 class ParameterList {
  public:
   const V* Find(std::string_view name) const {
-    for (const auto& [key, value] : items_)
-      if (key.size() == name.size() && key == name) return &value;
+    for (std::size_t i = 0; i < inlineCount_; ++i)
+      if (Matches(inline_[i].key, name)) return &inline_[i].value;
+    for (const auto& [key, value] : more_)
+      if (Matches(key, name)) return &value;
     return nullptr;
   }
   V* Find(std::string_view name) { return const_cast<V*>(std::as_const(*this).Find(name)); }
   // The named entry, made with its default value on first use.
   V& Slot(std::string_view name) {
     if (V* v = Find(name)) return *v;
-    return items_.emplace_back(std::string(name), V{}).second;
+    if (inlineCount_ < kInline) {
+      Entry& e = inline_[inlineCount_++];
+      e.key.assign(name);
+      e.value = V{};
+      return e.value;
+    }
+    more_.push_back(Entry{std::string(name), V{}});
+    return more_.back().value;
   }
 
  private:
-  std::vector<std::pair<std::string, V>> items_;
+  static constexpr std::size_t kInline = 4;
+  static bool Matches(const std::string& key, std::string_view name) { return key.size() == name.size() && key == name; }
+
+  struct Entry {
+    std::string key;
+    V value{};
+  };
+  std::array<Entry, kInline> inline_;
+  std::size_t inlineCount_ = 0;
+  std::vector<Entry> more_;
 };
 
 }  // namespace engine

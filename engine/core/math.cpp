@@ -19,23 +19,36 @@ float Wrap360(float deg) {
   if (r >= 360.0f) r -= 360.0f;
   return r;
 }
-}  // namespace
 
-Vec3 EulerAngles(const Quat& q) {
+// The angles of a rotation in radians, before wrapping; the yaw only when asked for (it is the one
+// angle a turn toward a heading does not read).
+template <bool kWithYaw>
+Vec3 Radians(const Quat& q) {
   // Inverse of Euler(): R = Ry * Rx * Rz.
   const glm::mat3 m = glm::mat3_cast(glm::normalize(q));
   // m[col][row]
   const float sinPitch = std::clamp(-m[2][1], -1.0f, 1.0f);
   const float pitch = std::asin(sinPitch);
-  float yaw, roll;
+  float yaw = 0.0f, roll;
   if (std::abs(sinPitch) < 0.9999f) {
-    yaw = std::atan2(m[2][0], m[2][2]);
+    if constexpr (kWithYaw) yaw = std::atan2(m[2][0], m[2][2]);
     roll = std::atan2(m[0][1], m[1][1]);
   } else {
-    yaw = std::atan2(-m[0][2], m[0][0]);
+    if constexpr (kWithYaw) yaw = std::atan2(-m[0][2], m[0][0]);
     roll = 0.0f;
   }
-  return {Wrap360(glm::degrees(pitch)), Wrap360(glm::degrees(yaw)), Wrap360(glm::degrees(roll))};
+  return {pitch, yaw, roll};
+}
+}  // namespace
+
+Vec3 EulerAngles(const Quat& q) {
+  const Vec3 r = Radians<true>(q);
+  return {Wrap360(glm::degrees(r.x)), Wrap360(glm::degrees(r.y)), Wrap360(glm::degrees(r.z))};
+}
+
+Quat TurnTowardYaw(const Quat& current, float yawDeg, float t) {
+  const Vec3 r = Radians<false>(current);
+  return Slerp(current, Euler(Wrap360(glm::degrees(r.x)), yawDeg, Wrap360(glm::degrees(r.z))), t);
 }
 
 Quat LookRotation(const Vec3& forward, const Vec3& up) {

@@ -30,6 +30,10 @@ Quat LookRotation(const Vec3& forward, const Vec3& up = kUp);
 // Spherical interpolation; t is clamped to [0, 1].
 Quat Slerp(const Quat& a, const Quat& b, float t);
 
+// current turned by the fraction t toward the heading yawDeg, its pitch and roll kept: the Slerp
+// toward Euler(pitch, yawDeg, roll) of current's EulerAngles, bit for bit.
+Quat TurnTowardYaw(const Quat& current, float yawDeg, float t);
+
 // Moves current toward target by at most maxDelta, never past it.
 Vec3 MoveTowards(const Vec3& current, const Vec3& target, float maxDelta);
 

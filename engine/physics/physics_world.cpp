@@ -4,8 +4,10 @@
 
 #include <algorithm>
 
+#include "engine/physics/bullet_block_pool.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/collision.h"
+#include "engine/physics/dynamics_world.h"
 #include "engine/physics/rigid_body.h"
 #include "engine/scene/game_object.h"
 
@@ -22,11 +24,14 @@ constexpr float kTouchDistance = 0.005f;
 
 std::pair<Collider*, Collider*> Ordered(Collider* a, Collider* b) { return a < b ? std::pair{a, b} : std::pair{b, a}; }
 
-// Collects every trigger volume that a swept sphere passes through.
+// Collects every trigger volume that a swept sphere passes through, in the order Bullet meets them,
+// into a buffer the caller keeps (and clears) from sweep to sweep.
 struct TriggerSweep : btCollisionWorld::ConvexResultCallback {
   const btCollisionObject* self;
-  std::vector<const btCollisionObject*> hits;
-  explicit TriggerSweep(const btCollisionObject* s) : self(s) {}
+  std::vector<const btCollisionObject*>& hits;
+  TriggerSweep(const btCollisionObject* s, std::vector<const btCollisionObject*>& buffer) : self(s), hits(buffer) {
+    hits.clear();
+  }
   bool needsCollision(btBroadphaseProxy* proxy) const override {
     auto* obj = static_cast<const btCollisionObject*>(proxy->m_clientObject);
     return obj != self && (obj->getCollisionFlags() & btCollisionObject::CF_NO_CONTACT_RESPONSE);
@@ -42,7 +47,7 @@ struct PhysicsWorld::Entry {
   Collider* collider = nullptr;
   RigidBody* body = nullptr;
   std::unique_ptr<btCollisionShape> shape;
-  std::unique_ptr<btDefaultMotionState> motion;
+  std::unique_ptr<btDefaultMotionState> motion;  // kinematic bodies only: Bullet reads their pose from it
   std::unique_ptr<btCollisionObject> object;  // a btRigidBody when body is set
   Vec3 syncedPos{0.0f};
   Quat syncedRot{1, 0, 0, 0};
@@ -53,11 +58,12 @@ struct PhysicsWorld::Entry {
 };
 
 PhysicsWorld::PhysicsWorld()
-    : config_(std::make_unique<btDefaultCollisionConfiguration>()),
+    : blocksPooled_(BulletBlockPool::Install()),
+      config_(std::make_unique<btDefaultCollisionConfiguration>()),
       dispatcher_(std::make_unique<btCollisionDispatcher>(config_.get())),
       broadphase_(std::make_unique<btDbvtBroadphase>()),
       solver_(std::make_unique<btSequentialImpulseConstraintSolver>()),
-      world_(std::make_unique<btDiscreteDynamicsWorld>(dispatcher_.get(), broadphase_.get(), solver_.get(), config_.get())) {
+      world_(std::make_unique<DynamicsWorld>(dispatcher_.get(), broadphase_.get(), solver_.get(), config_.get())) {
   world_->setGravity(Bt(gravity_));
   // Bodies never sleep (DISABLE_DEACTIVATION) and colliders without a body are parked asleep, so
   // Bullet refreshes only the bodies' bounds each step; Sync refreshes a moved collider's itself.
@@ -137,8 +143,13 @@ void PhysicsWorld::Build(Entry& e) {
     const float mass = kinematic ? 0.0f : std::max(rb->mass, 1e-4f);
     btVector3 inertia(0, 0, 0);
     if (mass > 0.0f && !rb->freezeRotation) e.shape->calculateLocalInertia(mass, inertia);
-    e.motion = std::make_unique<btDefaultMotionState>(xf);
+    // A free body's pose is read back from the body itself; a motion state would only be written
+    // to. It starts where a motion state would have started it.
+    btTransform start;
+    btDefaultMotionState(xf).getWorldTransform(start);
+    if (kinematic) e.motion = std::make_unique<btDefaultMotionState>(xf);
     btRigidBody::btRigidBodyConstructionInfo info(mass, e.motion.get(), e.shape.get(), inertia);
+    info.m_startWorldTransform = start;
     info.m_restitution = c->bounciness;
     info.m_friction = c->friction;
     info.m_linearDamping = rb->drag;
@@ -205,8 +216,8 @@ void PhysicsWorld::Sync(Entry& e) {
   const Vec3 scale = t.lossyScale();
   btTransform xf(Bt(rot), Bt(pos + rot * (e.collider->center * scale)));
   e.object->setWorldTransform(xf);
-  if (auto* rb = btRigidBody::upcast(e.object.get()); rb && e.motion) {
-    e.motion->setWorldTransform(xf);
+  if (auto* rb = btRigidBody::upcast(e.object.get())) {
+    if (e.motion) e.motion->setWorldTransform(xf);
     rb->setInterpolationWorldTransform(xf);
   }
   world_->updateSingleAabb(e.object.get());
@@ -286,22 +297,24 @@ void PhysicsWorld::CollectPairs() {
     e->lastPos = now;
     if (glm::length(now - from) <= e->sweepRadius) continue;
     // Most steps come near no trigger at all: a look at each trigger's box spares Bullet's world
-    // sweep, which walks the whole broadphase tree. A step near one sweeps as before, so the hits
-    // and their order are Bullet's.
+    // sweep, which walks the whole broadphase tree. The sweep can only hit triggers whose boxes
+    // the swept box meets, and a hit on one that already touches this body this step is dropped
+    // below; so a sweep runs only when a trigger it might newly hit is near, and then as before,
+    // so the hits and their order are Bullet's.
     const btVector3 sweptMin = Bt(glm::min(from, now) - Vec3(e->sweepRadius));
     const btVector3 sweptMax = Bt(glm::max(from, now) + Vec3(e->sweepRadius));
-    bool nearTrigger = false;
+    bool mayBegin = false;
     for (const Entry* t : triggers_) {
       if (!t->inWorld || t == e) continue;
       const btBroadphaseProxy* proxy = t->object->getBroadphaseHandle();
-      if (proxy && TestAabbAgainstAabb2(sweptMin, sweptMax, proxy->m_aabbMin, proxy->m_aabbMax)) {
-        nearTrigger = true;
-        break;
-      }
+      if (!proxy || !TestAabbAgainstAabb2(sweptMin, sweptMax, proxy->m_aabbMin, proxy->m_aabbMax)) continue;
+      if (std::find(touching_.begin(), touching_.end(), Ordered(e->collider, t->collider)) != touching_.end()) continue;
+      mayBegin = true;
+      break;
     }
-    if (!nearTrigger) continue;
+    if (!mayBegin) continue;
     btSphereShape probe(e->sweepRadius);
-    TriggerSweep sweep(e->object.get());
+    TriggerSweep sweep(e->object.get(), sweepHits_);
     const btTransform a(btQuaternion::getIdentity(), Bt(from)), b(btQuaternion::getIdentity(), Bt(now));
     world_->convexSweepTest(&probe, a, b, sweep);
     for (const btCollisionObject* hit : sweep.hits) {

@@ -51,6 +51,8 @@ class PhysicsWorld {
   void CollectPairs();
   void Dispatch();
 
+  // First: every Bullet block of this world comes from the pool (see BulletBlockPool).
+  [[maybe_unused]] const bool blocksPooled_;
   std::unique_ptr<btCollisionConfiguration> config_;
   std::unique_ptr<btCollisionDispatcher> dispatcher_;
   std::unique_ptr<btBroadphaseInterface> broadphase_;
@@ -69,6 +71,7 @@ class PhysicsWorld {
   };
   std::vector<Contact> began_;
   std::vector<Contact> dispatching_;  // Dispatch's copy of began_, reused
+  std::vector<const btCollisionObject*> sweepHits_;  // one swept trigger test's hits, reused
   Vec3 gravity_{0.0f, -9.81f, 0.0f};
   uint64_t steps_ = 0;
 };

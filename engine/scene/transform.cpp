@@ -58,6 +58,12 @@ void Transform::LookAt(const Vec3& worldPoint, const Vec3& worldUp) {
   SetRotation(LookRotation(dir, worldUp));
 }
 
+void Transform::LookAt(const Vec3& worldPoint, LookMemo& memo, const Vec3& worldUp) {
+  const Vec3 dir = worldPoint - position();
+  if (glm::length(dir) < 1e-6f) return;
+  SetRotation(memo.Get([](const Vec3& f, const Vec3& up) { return LookRotation(f, up); }, dir, worldUp));
+}
+
 void Transform::SetParent(Transform* parent, bool worldPositionStays) {
   if (parent == parent_ || parent == this) return;
   const Vec3 worldPos = position();

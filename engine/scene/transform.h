@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/core/last_result.h"
 #include "engine/core/math.h"
 
 namespace engine {
@@ -46,6 +47,10 @@ class Transform {
 
   // Turns the forward axis toward a world point.
   void LookAt(const Vec3& worldPoint, const Vec3& worldUp = kUp);
+  // The same, for a caller that looks every frame: the memo keeps the last look rotation, which is
+  // reused while the direction and up stay bitwise the same.
+  using LookMemo = LastResult<Quat, Vec3, Vec3>;
+  void LookAt(const Vec3& worldPoint, LookMemo& memo, const Vec3& worldUp = kUp);
 
   Vec3 TransformPoint(const Vec3& local) const;
   Vec3 InverseTransformPoint(const Vec3& world) const;

@@ -20,13 +20,13 @@ void GameBootstrap::Bootstrap() {
 
 void GameBootstrap::OnUpdate() {
   platform::OneThreadSynchronizationContext::Instance().Update();
-  // A copy: the hook may replace itself.
-  if (auto hook = Hotfix::Instance().FrameHook) hook();
+  // In place: the hook may replace itself, which the module's hooks allow for (see Hotfix).
+  if (const auto& hook = Hotfix::Instance().FrameHook) hook();
   Game::EventSystem().Update();
 }
 
 void GameBootstrap::OnLateUpdate() {
-  if (auto hook = Hotfix::Instance().LateFrameHook) hook();
+  if (const auto& hook = Hotfix::Instance().LateFrameHook) hook();
   Game::EventSystem().LateUpdate();
 }
 

@@ -51,7 +51,8 @@ void CameraMovement::FixedView(const engine::Vec3& target) {
   engine::Transform& t = transform();
   const engine::Vec3 goal{0.0f, target.y + height_noMove, target.z - distance_noMove};
   t.SetPosition(engine::SmoothDamp(t.position(), goal, velocity_, smoothness, engine().time().deltaTime()));
-  t.SetEulerAngles(kFixedViewRotation);
+  static const engine::Quat fixedRotation = engine::Euler(kFixedViewRotation);
+  t.SetRotation(fixedRotation);
 }
 
 engine::Sequence CameraMovement::Shake(float duration, float amount) {

@@ -54,13 +54,12 @@ void Opponent::Update() {
   }
   if (anim) anim->SetBool("Moving", moving);
   if (!notRotating) {
-    const Vec3 e = t.eulerAngles();
-    t.SetRotation(engine::Slerp(t.rotation(), engine::Euler(e.x, rotation, e.z), dt * turnSpeed));
+    t.SetRotation(engine::TurnTowardYaw(t.rotation(), rotation, dt * turnSpeed));
   }
 }
 
 void Opponent::LateUpdate() {
-  if (head && lookAt) head->transform().LookAt(lookAt->transform().position());
+  if (head && lookAt) head->transform().LookAt(lookAt->transform().position(), headLookMemo_);
   if (servePoint) servePoint->transform().SetPosition({transform().position().x, serveStart.y, serveStart.z});
 }
 

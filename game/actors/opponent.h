@@ -11,6 +11,7 @@
 #include "engine/scene/component.h"
 #include "engine/scene/game_object.h"
 #include "engine/scene/ref.h"
+#include "engine/scene/transform.h"
 
 namespace game {
 
@@ -63,6 +64,10 @@ class Opponent final : public engine::Component {
   const engine::Vec3& bornPos() const { return bornPos_; }
 
  private:
+  // The head's last look, reused while its direction stays bitwise the same (a character and a
+  // ball standing still between points).
+  engine::Transform::LookMemo headLookMemo_;
+
   bool BallLastHitByPlayer() const;
 
   engine::Vec3 target_{0.0f};

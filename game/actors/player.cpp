@@ -52,7 +52,7 @@ void Player::Update() {
 }
 
 void Player::LateUpdate() {
-  if (head && lookAt) head->transform().LookAt(lookAt->transform().position());
+  if (head && lookAt) head->transform().LookAt(lookAt->transform().position(), headLookMemo_);
 }
 
 void Player::MovementStep() {
@@ -74,8 +74,7 @@ void Player::MovementStep() {
     if (moveParticles && moveParticles->isPlaying()) moveParticles->Stop();
   }
   if (anim) anim->SetBool("Moving", moving);
-  const Vec3 e = t.eulerAngles();
-  t.SetRotation(engine::Slerp(t.rotation(), engine::Euler(e.x, rotation, e.z), dt * turnSpeed));
+  t.SetRotation(engine::TurnTowardYaw(t.rotation(), rotation, dt * turnSpeed));
 }
 
 void Player::BarStep() {

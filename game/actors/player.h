@@ -12,6 +12,7 @@
 #include "engine/scene/game_object.h"
 #include "engine/scene/prefab.h"
 #include "engine/scene/ref.h"
+#include "engine/scene/transform.h"
 #include "engine/ui/image.h"
 
 namespace game {
@@ -91,6 +92,10 @@ class Player final : public engine::Component {
   bool windowOpen() const { return rangeCircle && rangeCircle->GetBool("Show"); }
 
  private:
+  // The head's last look, reused while its direction stays bitwise the same (a character and a
+  // ball standing still between points).
+  engine::Transform::LookMemo headLookMemo_;
+
   void MovementStep();
   void BarStep();
   void RangeStep();

@@ -16,7 +16,7 @@ void EncouragingText::ShowText(float fillAmount) {
   if (chosen) StartSequence(Show(*chosen));
 }
 
-engine::Sequence EncouragingText::Show(TextState state) {
+engine::Sequence EncouragingText::Show(const TextState& state) {
   // The caller may start this on another object, which can outlive this one.
   const engine::Ref<EncouragingText> self(this);
   if (engine::Text* text = label.get()) {

@@ -28,8 +28,9 @@ class EncouragingText final : public engine::Component {
   // above every min; nothing at or below the first band's min. Out of order, the last match wins.
   void ShowText(float fillAmount);
   // Colours and words the label at once and raises "Show" for `duration` seconds. A later text
-  // replaces the wording, but this one still lowers "Show" when its own time is up.
-  engine::Sequence Show(TextState state);
+  // replaces the wording, but this one still lowers "Show" when its own time is up. The band is
+  // read before the first wait only (a sequence runs at once up to it), so it is not copied.
+  engine::Sequence Show(const TextState& state);
 };
 
 }  // namespace game

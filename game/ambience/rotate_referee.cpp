@@ -13,7 +13,7 @@ void RotateReferee::Update() {
   });
   if (!chosen) return;
   const engine::Vec3 at = chosen->transform().position();
-  transform().LookAt({at.x, transform().position().y, at.z});
+  transform().LookAt({at.x, transform().position().y, at.z}, lookMemo_);
 }
 
 }  // namespace game

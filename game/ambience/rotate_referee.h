@@ -3,12 +3,16 @@
 // in play it keeps its last facing.
 
 #include "engine/scene/component.h"
+#include "engine/scene/transform.h"
 
 namespace game {
 
 class RotateReferee final : public engine::Component {
  public:
   void Update() override;
+
+ private:
+  engine::Transform::LookMemo lookMemo_;
 };
 
 }  // namespace game

@@ -1,5 +1,6 @@
 #include <cmath>
 #include <limits>
+#include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -41,6 +42,32 @@ TEST(AnimatorTest, CountsTriggersAndKeepsTheLastValues) {
   EXPECT_NEAR(anim->BoolChangedAt("Run"), 0.5, 1e-9) << "setting the same value again is no change";
   EXPECT_EQ(anim->GetInteger("Level"), -1);
   EXPECT_EQ(anim->GetFloat("Speed"), 0.25f);
+}
+
+TEST(AnimatorTest, ManyParametersOfOneKindEachKeepTheirOwnValue) {
+  Engine engine;
+  auto* anim = engine.scene().CreateObject("character")->AddComponent<Animator>();
+  const std::vector<std::string> names = {"A", "B", "C", "D", "E", "F", "G", "a name longer than fifteen"};
+  for (size_t i = 0; i < names.size(); ++i) {
+    anim->SetInteger(names[i], static_cast<int>(i) + 1);
+    anim->SetFloat(names[i], 0.5f * static_cast<float>(i));
+    anim->SetBool(names[i], i % 2 == 0);
+    for (size_t n = 0; n <= i; ++n) anim->SetTrigger(names[i]);
+  }
+  for (size_t i = 0; i < names.size(); ++i) {
+    SCOPED_TRACE(names[i]);
+    EXPECT_EQ(anim->GetInteger(names[i]), static_cast<int>(i) + 1);
+    EXPECT_EQ(anim->GetFloat(names[i]), 0.5f * static_cast<float>(i));
+    EXPECT_EQ(anim->GetBool(names[i]), i % 2 == 0);
+    EXPECT_EQ(anim->TriggerCount(names[i]), static_cast<int>(i) + 1);
+  }
+  // Named last, after every other slot was taken: still starts from the default.
+  anim->SetTrigger("H");
+  EXPECT_EQ(anim->GetInteger("H"), 0);
+  EXPECT_EQ(anim->GetFloat("H"), 0.0f);
+  EXPECT_FALSE(anim->GetBool("H"));
+  EXPECT_EQ(anim->TriggerCount("H"), 1);
+  EXPECT_EQ(anim->TriggerCount("a name longer"), 0) << "a prefix is another name";
 }
 
 TEST(MeshRendererTest, PerInstanceMaterialsAreCopiesOfTheSharedAssets) {

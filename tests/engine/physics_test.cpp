@@ -159,6 +159,21 @@ TEST_F(PhysicsTest, AFastBallSweptAcrossTwoVolumesInOneStepEntersBoth) {
   EXPECT_EQ(ball.contacts->triggers.size(), 2u);
 }
 
+TEST_F(PhysicsTest, AFastBallInsideALargeVolumeStillEntersAThinOneItCrossesInOneStep) {
+  // The ball touches the large volume in every step; the net it jumps must be found all the same.
+  Contacts* court = Trigger("court", {0.0f, 0.0f, 2.0f}, {6.0f, 4.0f, 8.0f});
+  Contacts* net = Trigger("net", {0.0f, 0.0f, 2.0f}, {4.0f, 2.0f, 0.05f});
+  Body ball = Ball({0.0f, 0.0f, -0.5f}, 0.05f);
+  ball.rb->continuous = true;
+  ball.rb->SetUseGravity(false);
+  Steps(1);
+  ball.rb->SetVelocity({0.0f, 0.0f, 60.0f});
+  Steps(4);
+  EXPECT_EQ(court->triggers.size(), 1u);
+  EXPECT_EQ(net->triggers.size(), 1u);
+  EXPECT_EQ(ball.contacts->triggers.size(), 2u);
+}
+
 TEST_F(PhysicsTest, ABallPlacedByCodeAcrossAVolumeDoesNotEnterIt) {
   Contacts* net = Trigger("net", {0.0f, 1.0f, 0.0f}, {4.0f, 2.0f, 0.05f});
   Body ball = Ball({0.0f, 1.0f, -3.0f}, 0.05f);

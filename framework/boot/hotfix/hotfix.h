@@ -64,6 +64,8 @@ class Hotfix {
   // the socket message codec (null when the module has none).
   std::unique_ptr<IStaticMethod> hotfixProtocolCenter;
 
+  // Called in place every frame, not copied (a copy would allocate each time): a hook that may
+  // replace or clear its own field, as the module's may, must use none of its captures after.
   std::function<void()> FrameHook;
   std::function<void()> LateFrameHook;
   std::function<void()> QuitHook;

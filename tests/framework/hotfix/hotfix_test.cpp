@@ -8,6 +8,8 @@
 
 #include <lua.hpp>
 
+#include "framework/boot/game.h"
+#include "framework/boot/game_bootstrap.h"
 #include "framework/boot/hotfix/faker_tools.h"
 #include "framework/core/event_keys.h"
 #include "framework/core/frame_define.h"
@@ -92,6 +94,22 @@ TEST_F(EntryTest, RegisterEventReachesItsListenerBeforeTheEntryRuns) {
   EXPECT_TRUE(Logged("IL所需适配器注册完成"));
   EXPECT_EQ(hotfix().GetHotfixTypes(), std::vector<std::string>{"ETHotfix.HotfixInit"});
   EXPECT_EQ(hotfix().hotfixProtocolCenter, nullptr) << "only the native mode binds the receive entry";
+}
+
+TEST_F(EntryTest, AFrameHookThatReplacesItselfFinishesItsCallAndTheNextFrameRunsTheNewOne) {
+  Store(ModuleWithEntry(
+      "local function second() framework.hooks.set_frame(nil); framework.event.broadcast('second') end\n"
+      "framework.hooks.set_frame(function() framework.hooks.set_frame(second); framework.event.broadcast('first') end)"));
+  auto first = Count("first");
+  auto second = Count("second");
+  ASSERT_TRUE(hotfix().LoadHotfixAssembly().loaded());
+  ASSERT_TRUE(hotfix().GotoHotfix(services_));
+  ASSERT_TRUE(hotfix().FrameHook);
+  for (int i = 0; i < 4; ++i) framework::GameBootstrap::OnUpdate();
+  EXPECT_EQ(*first, 1) << "the first hook ran on after replacing itself, once";
+  EXPECT_EQ(*second, 1) << "the second ran on after clearing itself, once";
+  EXPECT_FALSE(hotfix().FrameHook);
+  framework::Game::Close();
 }
 
 TEST_F(EntryTest, StoredModuleIsCheckedAgainstItsRecordBeforeLoading) {
