@@ -405,6 +405,38 @@ TEST_F(WindowPixels, ResultsTimerAndItsHintSitAboveTheBannerAndAreDrawn) {
   EXPECT_TRUE(SameHue(Pixel({min.x + 4.0f, min.y + extent.y * 0.5f}), glm::vec3(bar->color), 0.99f));
 }
 
+TEST_F(WindowPixels, DancersShowThroughTheBracketCard) {
+  engine::GameObject* holder = eng_->scene().CreateObject("MatchInfo");
+  holder->SetSurvivesSceneLoad(true);
+  auto* info = holder->AddComponent<game::MatchInfo>();
+  info->won = true;
+  info->scoreText = "3 - 1";
+  ASSERT_TRUE(eng_->LoadSceneNow(game::SceneNames::Dance));
+  Step(330);  // past the results, the bracket shown and faded in
+  engine::GameObject* card = eng_->scene().Find("Bracket card");
+  ASSERT_TRUE(card && card->activeInHierarchy());
+  engine::Vec2 min, extent;
+  card->GetComponent<engine::UiRect>()->ScreenRect(kWidth, kHeight, min, extent);
+  const std::vector<uint8_t> with = pixels_;
+  for (const char* name : {"Player dancer", "Opponent dancer"}) {
+    engine::GameObject* dancer = eng_->scene().Find(name);
+    ASSERT_NE(dancer, nullptr) << name;
+    dancer->SetActive(false);
+  }
+  Step();
+  // Where the card covers them, the dancers still change what is seen.
+  int changed = 0, covered = 0;
+  for (int y = static_cast<int>(min.y); y < static_cast<int>(min.y + extent.y); y += 2)
+    for (int x = static_cast<int>(min.x); x < static_cast<int>(min.x + extent.x); x += 2) {
+      const size_t i = (static_cast<size_t>(kHeight - 1 - y) * kWidth + static_cast<size_t>(x)) * 4;
+      int diff = 0;
+      for (int c = 0; c < 3; ++c) diff = std::max(diff, std::abs(with[i + c] - pixels_[i + c]));
+      changed += diff > 24 ? 1 : 0;
+      ++covered;
+    }
+  EXPECT_GT(changed, covered / 20) << changed << " of " << covered << " pixels show the dancers";
+}
+
 // Reads the width and height from a PNG file's header.
 bool PngSize(const std::string& path, int& w, int& h) {
   std::ifstream in(path, std::ios::binary);
