@@ -17,6 +17,7 @@
 #include "tests/window/hidden_window_suite.h"
 #include "app/window/glyph_atlas.h"
 #include "app/window/run_window.h"
+#include "app/window/stand_roof.h"
 #include "engine/render/camera.h"
 #include "engine/render/mesh_renderer.h"
 #include "engine/scene/engine.h"
@@ -403,6 +404,24 @@ TEST_F(WindowPixels, ResultsTimerAndItsHintSitAboveTheBannerAndAreDrawn) {
   engine::Vec2 min, extent;
   bar->gameObject().GetComponent<engine::UiRect>()->ScreenRect(kWidth, kHeight, min, extent);
   EXPECT_TRUE(SameHue(Pixel({min.x + 4.0f, min.y + extent.y * 0.5f}), glm::vec3(bar->color), 0.99f));
+}
+
+TEST_F(WindowPixels, TheStandsEndUnderARoofBelowTheWindowsTop) {
+  Step(45);
+  auto* gm = Find<game::GameManager>();
+  ASSERT_TRUE(gm && gm->stadium);
+  const auto pieces = app::window::StandRoof::Pieces(eng_->scene());
+  ASSERT_EQ(pieces.size(), 3u);
+  // The roof's edge, across the whole window below its top; above it only the roof, no spectator.
+  const glm::vec2 edge = Project(glm::vec3(pieces[1].model[3]));
+  ASSERT_LT(edge.y, kHeight - 8.0f);
+  for (float x : {0.1f, 0.3f, 0.5f, 0.7f, 0.9f}) {
+    const glm::vec2 at{x * kWidth, edge.y};
+    const glm::vec3 above = Pixel({at.x, 0.5f * (edge.y + kHeight)});
+    EXPECT_TRUE(SameHue(above, glm::vec3(gm->stadium->color), 0.98f))
+        << "above the edge at x " << at.x << ": " << above.r << " " << above.g << " " << above.b;
+    EXPECT_GT(glm::length(Pixel(at)), 1.5f * glm::length(above)) << "no light edge at x " << at.x;
+  }
 }
 
 TEST_F(WindowPixels, DancersShowThroughTheBracketCard) {
