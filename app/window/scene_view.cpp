@@ -11,6 +11,7 @@
 #include "app/window/clip_player.h"
 #include "app/window/figure_rig.h"
 #include "app/window/particle_field.h"
+#include "app/window/stand_roof.h"
 #include "engine/render/camera.h"
 #include "engine/render/mesh_renderer.h"
 #include "engine/scene/engine.h"
@@ -377,6 +378,16 @@ void SceneView::Collect(engine::Engine& eng, const ClipPlayer& clips, const glm:
       item.bandTop[b] = -0.5f + static_cast<float>(b + 1) / static_cast<float>(item.bandCount);
     }
     item.emission = emission;
+    Place(item, eye, lightViewProj);
+  }
+  for (const StandRoof::Piece& piece : StandRoof::Pieces(eng.scene())) {
+    Item item;
+    item.model = piece.model;
+    item.mesh = &meshes_.Get(engine::PrimitiveShape::Box, piece.size, Detail::Full);
+    item.casterMesh = &meshes_.Get(engine::PrimitiveShape::Box, piece.size, Detail::Coarse);
+    item.colors[0] = piece.colour;
+    // Its shadow would only darken the crowd under it, at the cost of a large caster.
+    item.castShadows = false;
     Place(item, eye, lightViewProj);
   }
   // Solid near to far, large ones (the ground, the court) last, so that the depth test rejects

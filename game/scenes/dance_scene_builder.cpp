@@ -132,7 +132,7 @@ void DanceSceneBuilder::Build(engine::Scene& scene) const {
   // --- tournament panel ---
   GameObject* info = kit.UiObject("Tournament panel", canvas, {0.5f, 0.5f}, {0, 0}, {1080, 1920}, 20);
   dance->tournamentInfo = info;
-  kit.UiImage("Panel shade", info, {0.04f, 0.05f, 0.12f, 0.78f}, {0.5f, 0.5f}, {0, 0}, {1080, 1920}, ImageShape::Rect, 20);
+  kit.UiImage("Panel shade", info, {0.04f, 0.05f, 0.12f, 0.4f}, {0.5f, 0.5f}, {0, 0}, {1080, 1920}, ImageShape::Rect, 20);
   dance->tournamentTitle = kit.UiText("Tournament title", info, "", {0.5f, 0.9f}, {0, 0}, 92, white, 21);
   dance->tournamentSmallLabel = kit.UiText("Tournament number", info, "", {0.5f, 0.85f}, {0, 0}, 48, white, 21);
 
@@ -141,7 +141,7 @@ void DanceSceneBuilder::Build(engine::Scene& scene) const {
   // The card the bracket is drawn on, from below the last slot to above the round names.
   const float cardBottom = SlotY(DanceScene::kBracketSlots - 1) - kPicture * 0.5f - 40.0f;
   const float cardTop = kTopSlotY + 160.0f;
-  kit.UiImage("Bracket card", bracket, {0.13f, 0.16f, 0.3f, 0.96f}, {0.0f, 0.0f}, {540.0f, 0.5f * (cardBottom + cardTop)},
+  kit.UiImage("Bracket card", bracket, {0.13f, 0.16f, 0.3f, 0.55f}, {0.0f, 0.0f}, {540.0f, 0.5f * (cardBottom + cardTop)},
               {1000.0f, cardTop - cardBottom}, ImageShape::RoundedRect, 21);
   const char* heads[3] = {"Quarter-final", "Semi-final", "Final"};
   for (int r = 0; r < 3; ++r)

@@ -17,6 +17,7 @@
 #include "tests/window/hidden_window_suite.h"
 #include "app/window/glyph_atlas.h"
 #include "app/window/run_window.h"
+#include "app/window/stand_roof.h"
 #include "engine/render/camera.h"
 #include "engine/render/mesh_renderer.h"
 #include "engine/scene/engine.h"
@@ -403,6 +404,56 @@ TEST_F(WindowPixels, ResultsTimerAndItsHintSitAboveTheBannerAndAreDrawn) {
   engine::Vec2 min, extent;
   bar->gameObject().GetComponent<engine::UiRect>()->ScreenRect(kWidth, kHeight, min, extent);
   EXPECT_TRUE(SameHue(Pixel({min.x + 4.0f, min.y + extent.y * 0.5f}), glm::vec3(bar->color), 0.99f));
+}
+
+TEST_F(WindowPixels, TheStandsEndUnderARoofBelowTheWindowsTop) {
+  Step(45);
+  auto* gm = Find<game::GameManager>();
+  ASSERT_TRUE(gm && gm->stadium);
+  const auto pieces = app::window::StandRoof::Pieces(eng_->scene());
+  ASSERT_EQ(pieces.size(), 3u);
+  // The roof's edge, across the whole window below its top; above it only the roof, no spectator.
+  const glm::vec2 edge = Project(glm::vec3(pieces[1].model[3]));
+  ASSERT_LT(edge.y, kHeight - 8.0f);
+  for (float x : {0.1f, 0.3f, 0.5f, 0.7f, 0.9f}) {
+    const glm::vec2 at{x * kWidth, edge.y};
+    const glm::vec3 above = Pixel({at.x, 0.5f * (edge.y + kHeight)});
+    EXPECT_TRUE(SameHue(above, glm::vec3(gm->stadium->color), 0.98f))
+        << "above the edge at x " << at.x << ": " << above.r << " " << above.g << " " << above.b;
+    EXPECT_GT(glm::length(Pixel(at)), 1.5f * glm::length(above)) << "no light edge at x " << at.x;
+  }
+}
+
+TEST_F(WindowPixels, DancersShowThroughTheBracketCard) {
+  engine::GameObject* holder = eng_->scene().CreateObject("MatchInfo");
+  holder->SetSurvivesSceneLoad(true);
+  auto* info = holder->AddComponent<game::MatchInfo>();
+  info->won = true;
+  info->scoreText = "3 - 1";
+  ASSERT_TRUE(eng_->LoadSceneNow(game::SceneNames::Dance));
+  Step(330);  // past the results, the bracket shown and faded in
+  engine::GameObject* card = eng_->scene().Find("Bracket card");
+  ASSERT_TRUE(card && card->activeInHierarchy());
+  engine::Vec2 min, extent;
+  card->GetComponent<engine::UiRect>()->ScreenRect(kWidth, kHeight, min, extent);
+  const std::vector<uint8_t> with = pixels_;
+  for (const char* name : {"Player dancer", "Opponent dancer"}) {
+    engine::GameObject* dancer = eng_->scene().Find(name);
+    ASSERT_NE(dancer, nullptr) << name;
+    dancer->SetActive(false);
+  }
+  Step();
+  // Where the card covers them, the dancers still change what is seen.
+  int changed = 0, covered = 0;
+  for (int y = static_cast<int>(min.y); y < static_cast<int>(min.y + extent.y); y += 2)
+    for (int x = static_cast<int>(min.x); x < static_cast<int>(min.x + extent.x); x += 2) {
+      const size_t i = (static_cast<size_t>(kHeight - 1 - y) * kWidth + static_cast<size_t>(x)) * 4;
+      int diff = 0;
+      for (int c = 0; c < 3; ++c) diff = std::max(diff, std::abs(with[i + c] - pixels_[i + c]));
+      changed += diff > 24 ? 1 : 0;
+      ++covered;
+    }
+  EXPECT_GT(changed, covered / 20) << changed << " of " << covered << " pixels show the dancers";
 }
 
 // Reads the width and height from a PNG file's header.
