@@ -168,6 +168,9 @@ int PlayHeadless(const SimOptions& options, SimSummary& summary, std::ostream& o
 
   ProgressLine progress(options.progress, options.matches);
   MatchDiamonds diamonds(eng.prefs().GetInt(game::PrefsKeys::Diamonds));
+  // The balance is read again only after a write to the store.
+  uint64_t prefsWritesSeen = eng.prefs().writes();
+  int balance = eng.prefs().GetInt(game::PrefsKeys::Diamonds);
   const auto start = std::chrono::steady_clock::now();
   auto elapsed = [&] { return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(); };
 
@@ -202,7 +205,11 @@ int PlayHeadless(const SimOptions& options, SimSummary& summary, std::ostream& o
     eng.RunFrame(kFrame);
     matchGameSeconds += eng.time().deltaTimeExact();
     if (options.record) options.record->Trace(eng);
-    diamonds.Watch(eng.prefs().GetInt(game::PrefsKeys::Diamonds), lastWasBonus);
+    if (const uint64_t writes = eng.prefs().writes(); writes != prefsWritesSeen) {
+      prefsWritesSeen = writes;
+      balance = eng.prefs().GetInt(game::PrefsKeys::Diamonds);
+    }
+    diamonds.Watch(balance, lastWasBonus);
 
     auto* gm = eng.scene().FindObjectOfType<game::GameManager>();
     if (gm && gm != manager.get()) {

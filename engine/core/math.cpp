@@ -14,7 +14,9 @@ Quat Euler(float pitchDeg, float yawDeg, float rollDeg) {
 
 namespace {
 float Wrap360(float deg) {
-  float r = std::fmod(deg, 360.0f);
+  // fmod is exact and returns an argument of size below 360 unchanged; the angles read off a
+  // rotation always are, and skip the call.
+  float r = (deg > -360.0f && deg < 360.0f) ? deg : std::fmod(deg, 360.0f);
   if (r < 0.0f) r += 360.0f;
   if (r >= 360.0f) r -= 360.0f;
   return r;

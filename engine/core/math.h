@@ -5,6 +5,8 @@
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
 
+#include "engine/core/last_result.h"
+
 namespace engine {
 
 using Vec2 = glm::vec2;
@@ -33,6 +35,8 @@ Quat Slerp(const Quat& a, const Quat& b, float t);
 // current turned by the fraction t toward the heading yawDeg, its pitch and roll kept: the Slerp
 // toward Euler(pitch, yawDeg, roll) of current's EulerAngles, bit for bit.
 Quat TurnTowardYaw(const Quat& current, float yawDeg, float t);
+// The last turn of one caller, reused while its arguments stay bitwise the same.
+using TurnMemo = LastResult<Quat, Quat, float, float>;
 
 // Moves current toward target by at most maxDelta, never past it.
 Vec3 MoveTowards(const Vec3& current, const Vec3& target, float maxDelta);

@@ -240,6 +240,7 @@ void PlayerPrefs::Write(std::string_view key, const Value& value) {
       values_.emplace(std::string(key), value);
     else
       it->second = value;
+    writes_.fetch_add(1, std::memory_order_release);
     if (!upsert_) return;
     sqlite3_bind_text(upsert_, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
     if (const int* i = std::get_if<int>(&value)) {

@@ -11,6 +11,7 @@
 // Any other failure (the folder in use by another process, a full disk, no permission) leaves the
 // file untouched: the store then keeps values in memory only and says why in error().
 
+#include <atomic>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -55,6 +56,9 @@ class PlayerPrefs {
   // The first failure to open or to write the file, naming the file and the cause; empty while
   // everything written has been kept.
   std::string error() const;
+  // Counts the writes since the store was opened (a value written again unchanged counts too): a
+  // reader may keep what it read while the count stays the same. Any thread.
+  uint64_t writes() const { return writes_.load(std::memory_order_acquire); }
 
  private:
   friend class PrefsTransaction;
@@ -85,6 +89,7 @@ class PlayerPrefs {
   bool changeFailed_ = false;
   std::string error_;
   mutable std::mutex mutex_;
+  std::atomic<uint64_t> writes_{0};  // raised under the lock, after the value has changed
   std::unordered_map<std::string, Value, Hash, std::equal_to<>> values_;
 };
 

@@ -67,6 +67,8 @@ class Opponent final : public engine::Component {
   // The head's last look, reused while its direction stays bitwise the same (a character and a
   // ball standing still between points).
   engine::Transform::LookMemo headLookMemo_;
+  // The body's last turn, reused while it stands or runs at a settled heading.
+  engine::TurnMemo turnMemo_;
 
   bool BallLastHitByPlayer() const;
 

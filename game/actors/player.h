@@ -95,6 +95,8 @@ class Player final : public engine::Component {
   // The head's last look, reused while its direction stays bitwise the same (a character and a
   // ball standing still between points).
   engine::Transform::LookMemo headLookMemo_;
+  // The body's last turn, reused while it stands or runs at a settled heading.
+  engine::TurnMemo turnMemo_;
 
   void MovementStep();
   void BarStep();

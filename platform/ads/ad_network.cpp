@@ -102,10 +102,7 @@ std::shared_ptr<InterstitialAd> AdNetwork::CreateInterstitial(std::string adUnit
   return Register(std::shared_ptr<InterstitialAd>(new InterstitialAd(*this, std::move(adUnitId))));
 }
 
-AdState AdNetwork::StateOf(const Advert& advert) const {
-  std::lock_guard lock(mutex_);
-  return advert.state_;
-}
+AdState AdNetwork::StateOf(const Advert& advert) const { return advert.state_; }
 
 uint64_t AdNetwork::EpochOf(const Advert& advert) const {
   std::lock_guard lock(mutex_);

@@ -6,6 +6,7 @@
 // Load(), Show() and Destroy() are called on the main thread, as the operations of a real SDK are.
 // Events are raised on the network's worker thread, one at a time per advert.
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -66,8 +67,9 @@ class Advert : public std::enable_shared_from_this<Advert> {
   const AdKind kind_;
   const std::string adUnitId_;
 
-  // Guarded by the network's lock.
-  AdState state_ = AdState::Created;
+  // Changed only under the network's lock; atomic, so that the state may be read without it (a
+  // banner's view reads it every frame).
+  std::atomic<AdState> state_ = AdState::Created;
   uint64_t epoch_ = 0;
   bool videoCompleted_ = false;
 

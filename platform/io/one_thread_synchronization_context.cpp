@@ -17,9 +17,12 @@ void OneThreadSynchronizationContext::Post(std::function<void(void*)> callback, 
   if (!callback) return;
   std::lock_guard lock(mutex_);
   queue_.emplace_back(std::move(callback), state);
+  queued_.store(queue_.size(), std::memory_order_release);
 }
 
 size_t OneThreadSynchronizationContext::Update() {
+  // Most frames find nothing queued, which is seen without the lock.
+  if (queued_.load(std::memory_order_acquire) == 0) return 0;
   size_t ran = 0;
   while (true) {
     std::pair<std::function<void(void*)>, void*> item;
@@ -28,6 +31,7 @@ size_t OneThreadSynchronizationContext::Update() {
       if (queue_.empty()) break;
       item = std::move(queue_.front());
       queue_.pop_front();
+      queued_.store(queue_.size(), std::memory_order_release);
     }
     ++ran;
     try {
@@ -51,6 +55,7 @@ void OneThreadSynchronizationContext::ResetForTests() {
   std::deque<std::pair<std::function<void(void*)>, void*>> dropped;
   std::lock_guard lock(self.mutex_);
   dropped.swap(self.queue_);
+  self.queued_.store(0, std::memory_order_release);
 }
 
 }  // namespace platform

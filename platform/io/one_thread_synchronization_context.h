@@ -7,6 +7,7 @@
 // unlike MainThreadQueue::Drain, which runs only what was posted before it began. Actions run in
 // posting order; an action that throws is logged and the rest still run.
 
+#include <atomic>
 #include <cstddef>
 #include <deque>
 #include <functional>
@@ -32,6 +33,7 @@ class OneThreadSynchronizationContext {
 
   mutable std::mutex mutex_;
   std::deque<std::pair<std::function<void(void*)>, void*>> queue_;
+  std::atomic<size_t> queued_{0};  // queue_.size(), set under the lock
 };
 
 }  // namespace platform

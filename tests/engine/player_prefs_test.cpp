@@ -72,6 +72,35 @@ TEST_F(PlayerPrefsTest, AnAbsentKeyReadsAsTheDefault) {
   }
 }
 
+// A reader keeps what it read while the write count stands still, so every write must move it:
+// of every kind, of an unchanged value, and inside a change.
+TEST_F(PlayerPrefsTest, EveryWriteMovesTheWriteCount) {
+  for (const fs::path& where : {fs::path{}, file()}) {
+    SCOPED_TRACE(where.empty() ? "in memory" : "on disk");
+    PlayerPrefs prefs(where);
+    uint64_t seen = prefs.writes();
+    const std::vector<std::function<void()>> writes = {
+        [&] { prefs.SetInt("Coins", 3); },
+        [&] { prefs.SetInt("Coins", 3); },
+        [&] { prefs.SetFloat("Volume", 0.5f); },
+        [&] { prefs.SetString("Name", "Ann"); },
+        [&] {
+          PrefsTransaction change(prefs);
+          prefs.SetInt("Coins", 4);
+        },
+    };
+    for (size_t i = 0; i < writes.size(); ++i) {
+      SCOPED_TRACE(i);
+      writes[i]();
+      EXPECT_GT(prefs.writes(), seen);
+      seen = prefs.writes();
+    }
+    prefs.GetInt("Coins");
+    prefs.HasKey("Name");
+    EXPECT_EQ(prefs.writes(), seen);
+  }
+}
+
 TEST_F(PlayerPrefsTest, ValuesSurviveAReopen) {
   const std::string longText(10000, 'x');
   {
