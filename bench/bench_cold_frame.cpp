@@ -10,11 +10,8 @@
 #include <thread>
 #include <vector>
 
-#include "app/autoplay_bot.h"
-#include "app/game_setup.h"
+#include "bench/support/rally_in_play.h"
 #include "bench/support/ratio_reporter.h"
-#include "engine/scene/engine.h"
-#include "game/scenes/scene_names.h"
 
 namespace {
 
@@ -27,18 +24,9 @@ struct Conditions {
 };
 
 void BM_LogicFrame(benchmark::State& state, Conditions c) {
-  engine::EngineOptions options;
-  options.seed = 3;
-  options.screenWidth = 540;
-  options.screenHeight = 960;
-  engine::Engine eng(options);
-  app::RegisterScenes(eng);
-  eng.LoadSceneNow(game::SceneNames::Game);
-  app::AutoplayBot bot(0.9, 3);
-  for (int i = 0; i < 400; ++i) {
-    bot.Tick(eng);
-    eng.RunFrame(1.0 / 60.0);
-  }
+  benchsupport::RallyInPlay rally(540, 960);
+  engine::Engine& eng = rally.eng;
+  app::AutoplayBot& bot = rally.bot;
   std::vector<char> sweep(c.sweep ? kSweepBytes : 0, 1);
   long touched = 0;
   for (auto _ : state) {

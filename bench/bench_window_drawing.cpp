@@ -14,15 +14,12 @@
 #include <string>
 #include <vector>
 
-#include "app/autoplay_bot.h"
-#include "app/game_setup.h"
 #include "app/window/frame_renderer.h"
 #include "app/window/game_window.h"
 #include "app/window/gl_api.h"
 #include "app/window/glyph_atlas.h"
+#include "bench/support/rally_in_play.h"
 #include "bench/support/ratio_reporter.h"
-#include "engine/scene/engine.h"
-#include "game/scenes/scene_names.h"
 
 namespace {
 
@@ -70,18 +67,8 @@ void BM_DrawMatchFrame(benchmark::State& state) {
     state.SkipWithError(error.c_str());
     return;
   }
-  engine::EngineOptions options;
-  options.seed = 3;
-  options.screenWidth = kWidth;
-  options.screenHeight = kHeight;
-  engine::Engine eng(options);
-  app::RegisterScenes(eng);
-  eng.LoadSceneNow(game::SceneNames::Game);
-  app::AutoplayBot bot(0.9, 3);
-  for (int i = 0; i < 400; ++i) {
-    bot.Tick(eng);
-    eng.RunFrame(1.0 / 60.0);
-  }
+  benchsupport::RallyInPlay rally(kWidth, kHeight);
+  engine::Engine& eng = rally.eng;
   for (auto _ : state) {
     renderer.Draw(eng, true);
     renderer.target().BlitToWindow(kWidth, kHeight);
