@@ -145,13 +145,13 @@ void main() {
   vec3 colour = base.rgb * (ambient + uSun * ndl * sh);
   vec3 h = normalize(uToLight + v);
   // The highlight's power of 40 by squaring: x^40 = (x^4 · x)^8.
-  float spec = max(dot(n, h), 0.0);
-  float spec2 = spec * spec;
-  spec = spec2 * spec2 * spec;
-  spec *= spec;
-  spec *= spec;
-  spec *= spec;
-  colour += uSun * 0.1 * spec * sh;
+  float shine = max(dot(n, h), 0.0);
+  float shine2 = shine * shine;
+  shine = shine2 * shine2 * shine;
+  shine *= shine;
+  shine *= shine;
+  shine *= shine;
+  colour += uSun * 0.1 * shine * sh;
   colour = mix(colour, base.rgb, clamp(uEmission, 0.0, 1.0));
   if (uFog == 1) {
     float f = clamp((length(uEye - vWorld) - uFogRange.x) / max(uFogRange.y - uFogRange.x, 0.001), 0.0, 1.0);
