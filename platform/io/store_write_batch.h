@@ -64,7 +64,6 @@ class StoreWriteBatch {
   std::optional<Outcome> TakeFinished();
 
   size_t pendingFiles() const { return pending_.size(); }
-  uint64_t pendingBytes() const { return pendingBytes_; }
   bool full() const { return pending_.size() >= limits_.maxFiles || pendingBytes_ >= limits_.maxBytes; }
   bool committing() const { return inFlight_.valid(); }
 
