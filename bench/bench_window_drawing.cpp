@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include <imgui.h>
+
 #include "app/window/frame_renderer.h"
 #include "app/window/game_window.h"
 #include "app/window/gl_api.h"
@@ -67,7 +69,7 @@ void BM_DrawMatchFrame(benchmark::State& state) {
     state.SkipWithError(error.c_str());
     return;
   }
-  benchsupport::RallyInPlay rally(kWidth, kHeight);
+  benchsupport::RallyInPlay rally(kWidth, kHeight, [&](engine::Engine& e) { renderer.Draw(e); });
   engine::Engine& eng = rally.eng;
   for (auto _ : state) {
     renderer.Draw(eng, true);
@@ -95,6 +97,14 @@ void BM_DrawMatchFrame(benchmark::State& state) {
   state.counters["solid_ms"] = perFrame(passes.solids);
   state.counters["blend_ms"] = perFrame(passes.seeThrough);
   state.counters["ui_ms"] = perFrame(interface);
+  // What the interface of the last frame asked of the driver.
+  if (const ImDrawData* ui = ImGui::GetDrawData()) {
+    int draws = 0;
+    for (int i = 0; i < ui->CmdListsCount; ++i)
+      for (const ImDrawCmd& cmd : ui->CmdLists[i]->CmdBuffer) draws += cmd.ElemCount > 0 && !cmd.UserCallback;
+    state.counters["ui_vtx"] = ui->TotalVtxCount;
+    state.counters["ui_draws"] = draws;
+  }
 }
 
 BENCHMARK(BM_BareClearAndSwap)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(0.5);

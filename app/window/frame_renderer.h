@@ -45,6 +45,7 @@ class FrameRenderer {
   const ClipPlayer& clips() const { return clips_; }
   const ParticleField& particles() const { return particles_; }
   const InterfaceView& interfaceView() const { return ui_; }
+  InterfaceView& interfaceView() { return ui_; }
   const Timings& timings() const { return timings_; }
 
  private:

@@ -92,6 +92,7 @@ void GlyphAtlas::Refresh(float pixelSize) {
   ImGui_ImplOpenGL3_CreateFontsTexture();
   baked_ = pixelSize;
   dirty_ = false;
+  ++generation_;
 }
 
 }  // namespace app::window

@@ -30,6 +30,8 @@ class GlyphAtlas {
   float bakedSize() const { return baked_; }
   bool hasFontFile() const { return fileOk_; }
   size_t glyphCount() const { return codepoints_.size(); }
+  // Changes whenever the atlas and its texture are rebuilt.
+  uint64_t generation() const { return generation_; }
 
   // Decodes one UTF-8 character at `i` and moves past it; malformed bytes read as U+FFFD.
   static uint32_t NextCodepoint(std::string_view s, size_t& i);
@@ -40,6 +42,7 @@ class GlyphAtlas {
   ImVector<ImWchar> ranges_;
   ImFont* font_ = nullptr;
   float baked_ = 0.0f;
+  uint64_t generation_ = 0;
   bool dirty_ = true;
   bool fileOk_ = false;
 };

@@ -95,9 +95,11 @@ void InterfaceView::DrawText(ImDrawList* dl, std::string_view text, const glm::v
 }
 
 void InterfaceView::Draw(const InterfaceLayout& layout, const engine::Button* pressed) {
-  ImDrawList* dl = ImGui::GetBackgroundDrawList();
+  ImDrawList* out = ImGui::GetBackgroundDrawList();
   const float ui = layout.uiScale();
+  cache_.BeginFrame(static_cast<int>(layout.screenSize().x), static_cast<int>(layout.screenSize().y), atlas_.generation());
   for (const InterfaceLayout::Element& el : layout.elements()) {
+    ImDrawList* dl = &cache_.ElementList();
     const ImVec2 min(el.min.x, el.min.y), size(el.size.x, el.size.y);
     const float scale = ui * el.scale;
     if (el.image) {
@@ -133,7 +135,9 @@ void InterfaceView::Draw(const InterfaceLayout& layout, const engine::Button* pr
     if (el.text)
       DrawText(dl, el.text->text, el.text->color, el.text->shadowColor, el.text->fontSize * scale,
                static_cast<int>(el.text->align), min, size, el.alpha, el.tint, true);
+    cache_.Add(out);
   }
+  cache_.EndFrame(out);
 }
 
 }  // namespace app::window

@@ -2,13 +2,15 @@
 // Draws the frame's interface elements with Dear ImGui: images in their shapes and fill amounts,
 // button faces with their labels, and texts with their colour, shadow and alignment, wrapped to
 // their rectangle's width and centred in its height. A portrait image that a bracket picture
-// (game::PortraitImage) refers to is painted in the colours of the character it shows.
+// (game::PortraitImage) refers to is painted in the colours of the character it shows. Elements
+// that look the same as in the frame before are drawn from the element cache.
 
 #include <string>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
 
+#include "app/window/element_cache.h"
 #include "app/window/glyph_atlas.h"
 #include "app/window/interface_layout.h"
 
@@ -35,6 +37,8 @@ class InterfaceView {
   void Draw(const InterfaceLayout& layout, const engine::Button* pressed);
 
   const GlyphAtlas& atlas() const { return atlas_; }
+  const ElementCache& cache() const { return cache_; }
+  ElementCache& cache() { return cache_; }
   // The lines a text breaks into at `pixelSize` within `width` (breaking at spaces where it can).
   std::vector<std::string_view> WrapLines(std::string_view text, float pixelSize, float width) const;
 
@@ -43,6 +47,7 @@ class InterfaceView {
                 int align, ImVec2 min, ImVec2 size, float alpha, float tint, bool wrap);
 
   GlyphAtlas atlas_;
+  ElementCache cache_;
   std::unordered_map<const engine::Image*, const game::PortraitImage*> portraits_;  // this frame's
 };
 

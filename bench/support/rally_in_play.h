@@ -1,6 +1,11 @@
 #pragma once
 // A match of the real game scene played by the autoplay bot into its first rally (seed 3, skill
 // 0.9, 400 frames of 1/60 s): the same frame for the benchmarks that draw it or time its logic.
+// A drawing benchmark passes `draw`, called after each of the last `drawnFrames` frames, so that
+// its renderer has watched the rally as a window would (the interface's fades and pop-ups run on
+// the frames it has seen, not on the engine's clock alone).
+
+#include <functional>
 
 #include "app/autoplay_bot.h"
 #include "app/game_setup.h"
@@ -10,7 +15,8 @@
 namespace benchsupport {
 
 struct RallyInPlay {
-  RallyInPlay(int screenWidth, int screenHeight)
+  RallyInPlay(int screenWidth, int screenHeight, const std::function<void(engine::Engine&)>& draw = {},
+              int drawnFrames = 60)
       : eng([&] {
           engine::EngineOptions options;
           options.seed = 3;
@@ -21,9 +27,11 @@ struct RallyInPlay {
         bot(0.9, 3) {
     app::RegisterScenes(eng);
     eng.LoadSceneNow(game::SceneNames::Game);
-    for (int i = 0; i < 400; ++i) {
+    constexpr int kFrames = 400;
+    for (int i = 0; i < kFrames; ++i) {
       bot.Tick(eng);
       eng.RunFrame(1.0 / 60.0);
+      if (draw && i >= kFrames - drawnFrames) draw(eng);
     }
   }
 
