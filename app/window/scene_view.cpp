@@ -333,9 +333,9 @@ void SceneView::Collect(engine::Engine& eng, const ClipPlayer& clips, const glm:
       // A figure: jointed parts in the clothes colours, posed by its clip or breathing at rest.
       const FigureRig::Pose* pose = clips.FigureOf(r->gameObject());
       const FigureRig::Form form = FigureRig::FormOf(r->size);
-      const float phase = static_cast<float>(reinterpret_cast<uintptr_t>(&r->gameObject()) % 997u) * 0.0063f;
-      const FigureRig::Skeleton skeleton =
-          FigureRig::Solve(pose ? *pose : FigureRig::Idle(static_cast<float>(eng.time().time()), phase), form);
+      const FigureRig::Skeleton skeleton = FigureRig::Solve(
+          pose ? *pose : FigureRig::Idle(static_cast<float>(eng.time().time()), FigureRig::IdlePhase(r->gameObject())),
+          form);
       const glm::mat4 frame = w.matrix * FigureRig::FigureFrame(*r);
       FigureRig::Parts(skeleton, form, [&](const FigureRig::Part& part) {
         glm::vec4 c;
