@@ -39,13 +39,17 @@ constexpr float kSunBehind = 0.35f, kSunLeft = 0.6f, kSunUp = 1.0f;
 const glm::vec3 kSunColour(0.58f, 0.56f, 0.52f);
 
 // The lit shader's vertex stage; with INSTANCED defined, each copy brings its own model matrix
-// and colour as instance attributes. Without SHADOWED the shadow map is not looked up, for the
+// and colour as instance attributes; with MERGED, the vertices are in world space already and
+// bring their colour (see MergedMesh). Without SHADOWED the shadow map is not looked up, for the
 // pixels no shadow can reach: most of the ground, the court and the stands.
 const char* kLitVertex = R"(
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
 #ifdef INSTANCED
 layout(location = 4) in mat4 aModel;
+layout(location = 8) in vec4 aColour;
+flat out vec4 vColour;
+#elif defined(MERGED)
 layout(location = 8) in vec4 aColour;
 flat out vec4 vColour;
 #else
@@ -70,13 +74,19 @@ void main() {
   mat3 normalMatrix = mat3(cross(c1, c2), cross(c2, c0), cross(c0, c1));
   if (dot(c0, normalMatrix[0]) < 0.0) normalMatrix = -normalMatrix;
   vColour = aColour;
-#else
+#elif !defined(MERGED)
   mat4 model = uModel;
   mat3 normalMatrix = uNormalMatrix;
 #endif
+#ifdef MERGED
+  vColour = aColour;
+  vec4 w = vec4(aPos, 1.0);
+  vNormal = aNormal;
+#else
   vec4 w = model * vec4(aPos, 1.0);
-  vWorld = w.xyz;
   vNormal = normalMatrix * aNormal;
+#endif
+  vWorld = w.xyz;
 #ifdef SHADOWED
   // Looked up a little off the surface, so that a surface never shadows itself.
   vLight = uLightViewProj * vec4(w.xyz + normalize(vNormal) * uNormalOffset, 1.0);
@@ -103,7 +113,7 @@ uniform int uFog;
 uniform vec3 uFogColor;
 uniform vec2 uFogRange;
 out vec4 fragColor;
-#ifdef INSTANCED
+#if defined(INSTANCED) || defined(MERGED)
 flat in vec4 vColour;
 #endif
 
@@ -129,7 +139,7 @@ float Shadow() { return 1.0; }
 #endif
 
 void main() {
-#ifdef INSTANCED
+#if defined(INSTANCED) || defined(MERGED)
   vec4 base = vColour;
 #else
   vec4 base = uColors[0];
@@ -239,13 +249,14 @@ SceneView::~SceneView() {
 }
 
 bool SceneView::Init(std::string& error) {
-  const std::string plain = "#version 330 core\n", instanced = plain + "#define INSTANCED\n";
+  const std::string plain = "#version 330 core\n", instanced = plain + "#define INSTANCED\n",
+                    merged = plain + "#define MERGED\n";
   auto build = [&](LitPrograms& programs, const std::string& head) {
     const std::string shadowed = head + "#define SHADOWED\n";
     return programs.plain.Build(head + kLitVertex, head + kLitFragment, error) &&
            programs.shadowed.Build(shadowed + kLitVertex, shadowed + kLitFragment, error);
   };
-  if (!build(lit_, plain) || !build(litInstanced_, instanced) ||
+  if (!build(lit_, plain) || !build(litInstanced_, instanced) || !build(litMerged_, merged) ||
       !depth_.Build(kDepthVertex, kDepthFragment, error) ||
       !particle_.Build(kParticleVertex, kParticleFragment, error))
     return false;
@@ -446,10 +457,11 @@ void SceneView::DrawShadowMap(const glm::mat4& lightViewProj) {
   glPolygonOffset(2.0f, 4.0f);
   depth_.Use();
   depth_.Set("uLightViewProj", lightViewProj);
-  for (const Item& item : casters_) {
-    depth_.Set("uModel", item.model);
-    item.casterMesh->Draw();
-  }
+  depth_.Set("uModel", glm::mat4(1.0f));
+  mergedCasters_.Clear();
+  for (const Item& item : casters_) mergedCasters_.Add(item.casterMesh->data, item.model, item.colors[0]);
+  mergedCasters_.Upload();
+  mergedCasters_.Draw();
   glDisable(GL_POLYGON_OFFSET_FILL);
 }
 
@@ -649,6 +661,41 @@ void SceneView::DrawItems(const std::vector<Item>& items) {
   }
 }
 
+void SceneView::DrawSolids() {
+  // What one colour paints (most solids) is drawn merged, one draw per shading; the rest (bands,
+  // glow, open surfaces) one by one, after it: the ground among them is drawn last, so that the
+  // depth test rejects most of it before it is shaded.
+  for (MergedMesh& m : merged_) m.Clear();
+  others_.clear();
+  for (const Item& item : solid_) {
+    if (item.bandCount == 1 && item.emission == 0.0f && !item.twoSided)
+      merged_[static_cast<int>(ShadingOf(item.model))].Add(item.mesh->data, item.model, item.colors[0]);
+    else
+      others_.push_back(item);
+  }
+  for (MergedMesh& m : merged_) m.Upload();
+  if (!merged_[static_cast<int>(Shading::Shadowed)].empty()) {
+    litMerged_.shadowed.Use();
+    merged_[static_cast<int>(Shading::Shadowed)].Draw();
+  }
+  if (!merged_[static_cast<int>(Shading::Split)].empty()) {
+    // Each pixel passes exactly one of the two stencil tests.
+    glEnable(GL_STENCIL_TEST);
+    glStencilFunc(GL_EQUAL, 1, 0xFF);
+    litMerged_.shadowed.Use();
+    merged_[static_cast<int>(Shading::Split)].Draw();
+    glStencilFunc(GL_EQUAL, 0, 0xFF);
+    litMerged_.plain.Use();
+    merged_[static_cast<int>(Shading::Split)].Draw();
+    glDisable(GL_STENCIL_TEST);
+  }
+  if (!merged_[static_cast<int>(Shading::Plain)].empty()) {
+    litMerged_.plain.Use();
+    merged_[static_cast<int>(Shading::Plain)].Draw();
+  }
+  DrawItems(others_);
+}
+
 void SceneView::DrawParticles(const ParticleField& field, const glm::mat4& view) {
   const auto& ps = field.particles();
   if (ps.empty()) return;
@@ -775,13 +822,13 @@ void SceneView::Draw(engine::Engine& eng, const ClipPlayer& clips, const Particl
   glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
   MarkShadowRects();
 
-  for (LitPrograms* programs : {&lit_, &litInstanced_})
+  for (LitPrograms* programs : {&lit_, &litInstanced_, &litMerged_})
     for (GlProgram* p : {&programs->plain, &programs->shadowed}) SetFrameUniforms(*p, eye, lightViewProj, rs);
   glActiveTexture(GL_TEXTURE0);
   glBindTexture(GL_TEXTURE_2D, shadowMap_);
   DrawBatches();
   lap(passTimes_.crowd);
-  DrawItems(solid_);
+  DrawSolids();
   lap(passTimes_.solids);
 
   glEnable(GL_BLEND);

@@ -16,6 +16,7 @@
 #include <glm/glm.hpp>
 
 #include "app/window/gl_program.h"
+#include "app/window/merged_mesh.h"
 #include "app/window/primitive_meshes.h"
 #include "engine/scene/object_table.h"
 
@@ -119,11 +120,13 @@ class SceneView {
                         const engine::RenderSettings& rs);
   static void SetItemUniforms(GlProgram& program, const Item& item);
   void DrawItems(const std::vector<Item>& items);
+  // The opaque items that are not batched.
+  void DrawSolids();
   void DrawBatches();
   void DrawParticles(const ParticleField& particles, const glm::mat4& view);
   static glm::mat4 LightMatrix(const glm::vec3& eye, const glm::vec3& forward, const glm::vec3& toLight, int mapSize);
 
-  LitPrograms lit_, litInstanced_;
+  LitPrograms lit_, litInstanced_, litMerged_;
   GlProgram depth_, particle_;
   PrimitiveMeshes meshes_;
   GLuint shadowFbo_ = 0, shadowMap_ = 0;
@@ -133,6 +136,9 @@ class SceneView {
   std::unordered_map<const PrimitiveMeshes::Mesh*, std::vector<PrimitiveMeshes::Instance>> batches_;
   std::vector<PrimitiveMeshes::Instance> plainCopies_, shadowedCopies_;  // one batch, split by Shading
   std::vector<const PrimitiveMeshes::Mesh*> batchOrder_;  // the batches filled this frame
+  MergedMesh merged_[3];       // this frame's one-colour solids, by Shading
+  MergedMesh mergedCasters_;   // this frame's shadow casters
+  std::vector<Item> others_;   // this frame's solids drawn one by one
   int batched_ = 0;
   glm::mat4 viewProj_{1.0f};
   int width_ = 0, height_ = 0;
