@@ -323,8 +323,47 @@ const SceneView::World& SceneView::WorldOf(const engine::GameObject& object, con
   return worlds_.emplace(&object, w).first->second;
 }
 
+bool SceneView::HiddenByOccluder(const glm::mat4& model) const {
+  // A corner is hidden when its line of sight enters the box in front of it, beyond the near
+  // plane and by a margin the depth buffer resolves; the part is hidden when all its corners are
+  // hidden by the same box, since what lies behind a convex solid from one point is convex.
+  constexpr float kMargin = 0.05f;  // metres between the box and the corner, at least
+  glm::vec3 corners[8];
+  for (int i = 0; i < 8; ++i)
+    corners[i] = glm::vec3(model * glm::vec4(i & 1 ? 0.5f : -0.5f, i & 2 ? 0.5f : -0.5f, i & 4 ? 0.5f : -0.5f, 1.0f));
+  for (const glm::mat4& toBox : occluders_) {
+    const glm::vec3 from(toBox * glm::vec4(eye_, 1.0f));
+    bool all = true;
+    for (int i = 0; i < 8 && all; ++i) {
+      const glm::vec3 d = glm::vec3(toBox * glm::vec4(corners[i], 1.0f)) - from;
+      float enter = 0.0f, exit = 1.0f;
+      for (int a = 0; a < 3 && enter <= exit; ++a) {
+        if (std::abs(d[a]) < 1e-9f) {
+          if (std::abs(from[a]) > 0.5f) exit = -1.0f;
+          continue;
+        }
+        float t0 = (-0.5f - from[a]) / d[a], t1 = (0.5f - from[a]) / d[a];
+        if (t0 > t1) std::swap(t0, t1);
+        enter = std::max(enter, t0);
+        exit = std::min(exit, t1);
+      }
+      const glm::vec3 toCorner = corners[i] - eye_;
+      all = enter <= exit && enter > 0.0f && glm::dot(toCorner, forward_) * enter > nearClip_ &&
+            (1.0f - enter) * glm::length(toCorner) > kMargin;
+    }
+    if (all) return true;
+  }
+  return false;
+}
+
 void SceneView::Collect(engine::Engine& eng, const ClipPlayer& clips, const glm::vec3& eye, const glm::mat4& lightViewProj) {
   worlds_.clear();
+  // The roof hides the back rows of the crowd from the serve camera: what it hides is not drawn.
+  const std::vector<StandRoof::Piece> roof = StandRoof::Pieces(eng.scene());
+  occluders_.clear();
+  if (occlusionCulling_)
+    for (const StandRoof::Piece& piece : roof)
+      if (piece.colour.a >= 0.99f) occluders_.push_back(glm::inverse(piece.model));
   for (const PrimitiveMeshes::Mesh* mesh : batchOrder_) batches_[mesh].clear();
   batchOrder_.clear();
   batched_ = 0;
@@ -391,7 +430,8 @@ void SceneView::Collect(engine::Engine& eng, const ClipPlayer& clips, const glm:
     item.emission = emission;
     Place(item, eye, lightViewProj);
   }
-  for (const StandRoof::Piece& piece : StandRoof::Pieces(eng.scene())) {
+  occluders_.clear();
+  for (const StandRoof::Piece& piece : roof) {
     Item item;
     item.model = piece.model;
     item.mesh = &meshes_.Get(engine::PrimitiveShape::Box, piece.size, Detail::Full);
@@ -417,7 +457,7 @@ void SceneView::Place(Item& item, const glm::vec3& eye, const glm::mat4& lightVi
                                              glm::length(glm::vec3(item.model[2]))));
   // What lies outside the view is not drawn, but may still throw a shadow into it.
   if (opaque && item.castShadows && MayBeSeen(lightViewProj, centre, item.extent)) casters_.push_back(item);
-  if (!MayBeSeen(viewProj_, centre, item.extent)) return;
+  if (!MayBeSeen(viewProj_, centre, item.extent) || (!occluders_.empty() && HiddenByOccluder(item.model))) return;
   // Plain small things that throw no shadow (the crowd) are drawn in batches, one per mesh.
   if (opaque && !item.castShadows && item.bandCount == 1 && item.emission == 0.0f && !item.twoSided && item.extent < 1.0f) {
     std::vector<PrimitiveMeshes::Instance>& batch = batches_[item.mesh];
@@ -574,7 +614,6 @@ void SceneView::MarkShadowRects() {
 }
 
 SceneView::Shading SceneView::ShadingOf(const glm::mat4& model) const {
-  if (lookupEverywhere_) return Shading::Shadowed;
   const PixelRect r = ScreenRect(model, false);
   bool overlaps = false;
   for (const PixelRect& s : shadowRects_) {
@@ -622,7 +661,7 @@ void SceneView::DrawBatches() {
     shadowedCopies_.clear();
     for (const PrimitiveMeshes::Instance& copy : batches_[mesh])
       (ShadingOf(copy.model) == Shading::Plain ? plainCopies_ : shadowedCopies_).push_back(copy);
-    draw(litInstanced_.plain, mesh, plainCopies_);
+    draw(PlainOf(litInstanced_), mesh, plainCopies_);
     draw(litInstanced_.shadowed, mesh, shadowedCopies_);
   }
   glBindVertexArray(0);
@@ -646,7 +685,7 @@ void SceneView::DrawItems(const std::vector<Item>& items) {
   };
   for (const Item& item : items) {
     switch (ShadingOf(item.model)) {
-      case Shading::Plain: draw(lit_.plain, item); break;
+      case Shading::Plain: draw(PlainOf(lit_), item); break;
       case Shading::Shadowed: draw(lit_.shadowed, item); break;
       case Shading::Split:
         // Each pixel passes exactly one of the two stencil tests.
@@ -654,7 +693,7 @@ void SceneView::DrawItems(const std::vector<Item>& items) {
         glStencilFunc(GL_EQUAL, 1, 0xFF);
         draw(lit_.shadowed, item);
         glStencilFunc(GL_EQUAL, 0, 0xFF);
-        draw(lit_.plain, item);
+        draw(PlainOf(lit_), item);
         glDisable(GL_STENCIL_TEST);
         break;
     }
@@ -685,12 +724,12 @@ void SceneView::DrawSolids() {
     litMerged_.shadowed.Use();
     merged_[static_cast<int>(Shading::Split)].Draw();
     glStencilFunc(GL_EQUAL, 0, 0xFF);
-    litMerged_.plain.Use();
+    PlainOf(litMerged_).Use();
     merged_[static_cast<int>(Shading::Split)].Draw();
     glDisable(GL_STENCIL_TEST);
   }
   if (!merged_[static_cast<int>(Shading::Plain)].empty()) {
-    litMerged_.plain.Use();
+    PlainOf(litMerged_).Use();
     merged_[static_cast<int>(Shading::Plain)].Draw();
   }
   DrawItems(others_);
@@ -797,6 +836,9 @@ void SceneView::Draw(engine::Engine& eng, const ClipPlayer& clips, const Particl
     left = glm::normalize(glm::vec3(left.x, 0.0f, left.z) + glm::vec3(1e-6f));
     toLight_ = glm::normalize(back * kSunBehind + left * kSunLeft + glm::vec3(0.0f, kSunUp, 0.0f));
   }
+  eye_ = eye;
+  forward_ = forward;
+  nearClip_ = camera->nearClip;
   const glm::mat4 lightViewProj = LightMatrix(eye, forward, toLight_, kShadowMapSize);
   Collect(eng, clips, eye, lightViewProj);
   lap(passTimes_.prepare);

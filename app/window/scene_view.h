@@ -66,6 +66,9 @@ class SceneView {
   // With `everywhere`, every pixel is shaded with the shadow lookup: the reference the faster
   // split must match (for tests).
   void SetShadowLookupEverywhere(bool everywhere) { lookupEverywhere_ = everywhere; }
+  // Without culling, what the stands' roof hides is drawn too: the reference the culled frame
+  // must match (for tests).
+  void SetOcclusionCulling(bool on) { occlusionCulling_ = on; }
   const PassTimes& passTimes() const { return passTimes_; }
 
  private:
@@ -106,6 +109,8 @@ class SceneView {
   // The facets a part needs at its size on the screen.
   Detail DetailAt(const glm::mat4& model, const glm::vec3& eye) const;
   void Collect(engine::Engine& engine, const ClipPlayer& clips, const glm::vec3& eye, const glm::mat4& lightViewProj);
+  // Whether the model's unit box lies wholly behind one of this frame's occluders, from the eye.
+  bool HiddenByOccluder(const glm::mat4& model) const;
   // Sorts an item into the drawn and shadow-casting lists it may be seen in.
   void Place(Item& item, const glm::vec3& eye, const glm::mat4& lightViewProj);
   void DrawShadowMap(const glm::mat4& lightViewProj);
@@ -116,6 +121,9 @@ class SceneView {
   // the ground, so that everything else is shaded without the shadow lookup.
   void MarkShadowRects();
   Shading ShadingOf(const glm::mat4& model) const;
+  // The program for what needs no shadow lookup: the shadowed one when it is looked up everywhere,
+  // so that the two ways draw the same things in the same order.
+  GlProgram& PlainOf(LitPrograms& programs) const { return lookupEverywhere_ ? programs.shadowed : programs.plain; }
   void SetFrameUniforms(GlProgram& program, const glm::vec3& eye, const glm::mat4& lightViewProj,
                         const engine::RenderSettings& rs);
   static void SetItemUniforms(GlProgram& program, const Item& item);
@@ -142,9 +150,13 @@ class SceneView {
   int batched_ = 0;
   glm::mat4 viewProj_{1.0f};
   int width_ = 0, height_ = 0;
+  glm::vec3 eye_{0.0f}, forward_{0.0f, 0.0f, 1.0f};  // this frame's camera
+  float nearClip_ = 0.0f;
+  std::vector<glm::mat4> occluders_;  // this frame's opaque boxes that hide what is behind them: world to unit box
   float pixelsPerUnitAtOne_ = 1.0f;  // on the screen, of something one unit across one unit away
   bool stencil_ = false;  // the target has a stencil buffer: Split shading is possible
   bool lookupEverywhere_ = false;
+  bool occlusionCulling_ = true;
   std::vector<PixelRect> shadowRects_;  // this frame's; together they hold every shadow seen
   engine::LifeHandle sunCamera_{};   // the camera the sun was placed for
   glm::vec3 toLight_{0.0f, 1.0f, 0.0f};
