@@ -22,7 +22,14 @@ void MergedMesh::Add(const MeshData& mesh, const glm::mat4& model, const glm::ve
   const glm::mat3 normalMatrix = glm::transpose(glm::inverse(glm::mat3(model)));
   for (const MeshVertex& v : mesh.vertices)
     vertices_.push_back({glm::vec3(model * glm::vec4(v.position, 1.0f)), normalMatrix * v.normal, colour});
-  for (const uint32_t i : mesh.indices) indices_.push_back(base + i);
+  // A mirroring model turns the winding over: it is turned back, so that what faces out winds
+  // counter-clockwise whatever the model.
+  if (glm::determinant(glm::mat3(model)) >= 0.0f) {
+    for (const uint32_t i : mesh.indices) indices_.push_back(base + i);
+  } else {
+    for (size_t t = 0; t + 2 < mesh.indices.size(); t += 3)
+      indices_.insert(indices_.end(), {base + mesh.indices[t], base + mesh.indices[t + 2], base + mesh.indices[t + 1]});
+  }
 }
 
 void MergedMesh::Upload() {

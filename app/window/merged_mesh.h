@@ -5,7 +5,8 @@
 //
 // Vertex attributes: 0 position and 1 normal (world space), PrimitiveMeshes::kInstanceColour the
 // colour, per vertex. The normal is the model's inverse transpose applied to the mesh's normal,
-// unnormalised, exactly as the per-item path gives it to the shader.
+// unnormalised, exactly as the per-item path gives it to the shader. Triangles keep the mesh's
+// winding seen from outside, mirroring models included.
 
 #include <cstdint>
 #include <vector>

@@ -455,11 +455,13 @@ void SceneView::Place(Item& item, const glm::vec3& eye, const glm::mat4& lightVi
   item.distance = glm::distance(eye, centre);
   item.extent = 0.5f * glm::length(glm::vec3(glm::length(glm::vec3(item.model[0])), glm::length(glm::vec3(item.model[1])),
                                              glm::length(glm::vec3(item.model[2]))));
+  item.closed = opaque && !item.twoSided && item.distance - item.extent > 4.0f * nearClip_;
   // What lies outside the view is not drawn, but may still throw a shadow into it.
   if (opaque && item.castShadows && MayBeSeen(lightViewProj, centre, item.extent)) casters_.push_back(item);
   if (!MayBeSeen(viewProj_, centre, item.extent) || (!occluders_.empty() && HiddenByOccluder(item.model))) return;
   // Plain small things that throw no shadow (the crowd) are drawn in batches, one per mesh.
-  if (opaque && !item.castShadows && item.bandCount == 1 && item.emission == 0.0f && !item.twoSided && item.extent < 1.0f) {
+  if (item.closed && !item.castShadows && item.bandCount == 1 && item.emission == 0.0f && item.extent < 1.0f &&
+      glm::determinant(glm::mat3(item.model)) > 0.0f) {
     std::vector<PrimitiveMeshes::Instance>& batch = batches_[item.mesh];
     if (batch.empty()) batchOrder_.push_back(item.mesh);
     batch.push_back({item.model, item.colors[0]});
@@ -467,6 +469,28 @@ void SceneView::Place(Item& item, const glm::vec3& eye, const glm::mat4& lightVi
     return;
   }
   (opaque ? solid_ : seeThrough_).push_back(item);
+}
+
+GLenum SceneView::FrontFaceOf(const glm::mat4& viewProj) {
+  // A small triangle at the middle of the view, facing back along the view's depth axis and
+  // winding counter-clockwise about that facing, projected.
+  const glm::mat4 inverse = glm::inverse(viewProj);
+  auto unproject = [&](const glm::vec3& ndc) {
+    const glm::vec4 p = inverse * glm::vec4(ndc, 1.0f);
+    return glm::vec3(p) / p.w;
+  };
+  const glm::vec3 centre = unproject({0.0f, 0.0f, 0.0f});
+  const glm::vec3 facing = glm::normalize(centre - unproject({0.0f, 0.0f, 0.5f}));
+  const glm::vec3 u = glm::normalize(glm::cross(facing, std::abs(facing.y) < 0.9f ? glm::vec3(0, 1, 0) : glm::vec3(1, 0, 0)));
+  const glm::vec3 v = glm::cross(facing, u);
+  const float size = 0.01f * glm::distance(centre, unproject({1.0f, 0.0f, 0.0f}));
+  auto screen = [&](const glm::vec3& p) {
+    const glm::vec4 c = viewProj * glm::vec4(p, 1.0f);
+    return glm::vec2(c) / c.w;
+  };
+  const glm::vec2 a = screen(centre), b = screen(centre + u * size), c = screen(centre + v * size);
+  const float area = (b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x);
+  return area > 0.0f ? GL_CCW : GL_CW;
 }
 
 glm::mat4 SceneView::LightMatrix(const glm::vec3& eye, const glm::vec3& forward, const glm::vec3& toLight, int mapSize) {
@@ -501,6 +525,7 @@ void SceneView::DrawShadowMap(const glm::mat4& lightViewProj) {
   mergedCasters_.Clear();
   for (const Item& item : casters_) mergedCasters_.Add(item.casterMesh->data, item.model, item.colors[0]);
   mergedCasters_.Upload();
+  // Both faces: without the ones turned from the sun, lit surfaces shadow themselves otherwise.
   mergedCasters_.Draw();
   glDisable(GL_POLYGON_OFFSET_FILL);
 }
@@ -702,12 +727,12 @@ void SceneView::DrawItems(const std::vector<Item>& items) {
 
 void SceneView::DrawSolids() {
   // What one colour paints (most solids) is drawn merged, one draw per shading; the rest (bands,
-  // glow, open surfaces) one by one, after it: the ground among them is drawn last, so that the
-  // depth test rejects most of it before it is shaded.
+  // glow, open surfaces, what the eye is close to) one by one, after it: the ground among them is
+  // drawn last, so that the depth test rejects most of it before it is shaded.
   for (MergedMesh& m : merged_) m.Clear();
   others_.clear();
   for (const Item& item : solid_) {
-    if (item.bandCount == 1 && item.emission == 0.0f && !item.twoSided)
+    if (item.bandCount == 1 && item.emission == 0.0f && item.closed)
       merged_[static_cast<int>(ShadingOf(item.model))].Add(item.mesh->data, item.model, item.colors[0]);
     else
       others_.push_back(item);
@@ -732,6 +757,7 @@ void SceneView::DrawSolids() {
     PlainOf(litMerged_).Use();
     merged_[static_cast<int>(Shading::Plain)].Draw();
   }
+  glDisable(GL_CULL_FACE);
   DrawItems(others_);
 }
 
@@ -868,6 +894,9 @@ void SceneView::Draw(engine::Engine& eng, const ClipPlayer& clips, const Particl
     for (GlProgram* p : {&programs->plain, &programs->shadowed}) SetFrameUniforms(*p, eye, lightViewProj, rs);
   glActiveTexture(GL_TEXTURE0);
   glBindTexture(GL_TEXTURE_2D, shadowMap_);
+  // The batches and the merged solids are closed surfaces seen from outside: back faces are culled.
+  glFrontFace(FrontFaceOf(viewProj_));
+  glEnable(GL_CULL_FACE);
   DrawBatches();
   lap(passTimes_.crowd);
   DrawSolids();

@@ -86,6 +86,7 @@ class SceneView {
     float emission = 0.0f;
     bool twoSided = false;
     bool castShadows = true;
+    bool closed = false;    // a closed, opaque surface the eye is well outside: its back faces are never seen
     float distance = 0.0f;  // from the eye to the centre
     float extent = 0.0f;    // half the diagonal
   };
@@ -132,6 +133,8 @@ class SceneView {
   void DrawSolids();
   void DrawBatches();
   void DrawParticles(const ParticleField& particles, const glm::mat4& view);
+  // The winding, on the screen, of what faces the eye and winds counter-clockwise in the world.
+  static GLenum FrontFaceOf(const glm::mat4& viewProj);
   static glm::mat4 LightMatrix(const glm::vec3& eye, const glm::vec3& forward, const glm::vec3& toLight, int mapSize);
 
   LitPrograms lit_, litInstanced_, litMerged_;
