@@ -168,8 +168,7 @@ void ClipPlayer::Update(engine::Engine& eng) {
     const GameObject& body = r->gameObject();
     const engine::Transform* parent = body.transform().parent();
     const GameObject& root = body.name() == "Body" && parent ? parent->gameObject() : body;
-    const float phase = static_cast<float>(reinterpret_cast<uintptr_t>(&root) % 997u) * 0.0063f;
-    PoseFigure(root, FigureRig::Idle(static_cast<float>(game), phase));
+    PoseFigure(root, FigureRig::Idle(static_cast<float>(game), FigureRig::IdlePhase(root)));
   }
 }
 

@@ -1,8 +1,11 @@
 #include "app/window/figure_rig.h"
 
 #include <cmath>
+#include <cstdint>
 
 #include <glm/gtc/matrix_transform.hpp>
+
+#include "engine/scene/game_object.h"
 
 namespace app::window {
 
@@ -104,6 +107,13 @@ void FigureRig::Parts(const Skeleton& s, Form form, const std::function<void(con
 glm::mat4 FigureRig::RacketInHand(const Skeleton& s) {
   // Gripped in the fist, the head 40° up from the line of the forearm, the face square to a swing about the shoulder.
   return s.joints[kHand] * T(0.0f, -0.03f, 0.0f) * Rx(140.0f) * T(0.0f, 0.3f, 0.0f);
+}
+
+float FigureRig::IdlePhase(const engine::GameObject& figure) {
+  // Spread over the cycle from the object's slot, which the game hands out in the same order in
+  // every run: neighbours in a row of seats do not breathe in step.
+  const uint32_t slot = figure.lifeHandle().slot;
+  return static_cast<float>((slot * 2654435761u) % 997u) * 0.0063f;
 }
 
 FigureRig::Pose FigureRig::Idle(float seconds, float phase) {

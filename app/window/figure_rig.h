@@ -15,6 +15,10 @@
 
 #include "engine/render/mesh_renderer.h"
 
+namespace engine {
+class GameObject;
+}
+
 namespace app::window {
 
 class FigureRig {
@@ -71,6 +75,8 @@ class FigureRig {
   static glm::mat4 RacketInHand(const Skeleton& skeleton);
   // The rest pose with breathing, for figures no clip moves.
   static Pose Idle(float seconds, float phase);
+  // The phase of a figure's breathing: its own, and the same in every run of the same game.
+  static float IdlePhase(const engine::GameObject& figure);
 };
 
 }  // namespace app::window

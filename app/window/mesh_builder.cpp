@@ -7,6 +7,8 @@ namespace app::window {
 
 namespace {
 constexpr float kPi = 3.14159265358979f;
+// A ring of a lathe this close to the axis is a pole (sin π is not quite 0 in floats).
+constexpr float kPole = 1e-6f;
 
 void AddQuad(MeshData& m, uint32_t a, uint32_t b, uint32_t c, uint32_t d) {
   m.indices.insert(m.indices.end(), {a, b, c, a, c, d});
@@ -47,7 +49,9 @@ void AddLathe(MeshData& m, const std::vector<float>& radii, const std::vector<fl
   for (int r = 0; r + 1 < rings; ++r)
     for (int i = 0; i < segments; ++i) {
       const uint32_t a = base + static_cast<uint32_t>(r) * stride + static_cast<uint32_t>(i);
-      AddQuad(m, a, a + 1, a + 1 + stride, a + stride);
+      // At a pole (a ring of no radius) one of the quad's two triangles has no area: it is left out.
+      if (std::abs(radii[r]) > kPole) m.indices.insert(m.indices.end(), {a, a + 1 + stride, a + 1});
+      if (std::abs(radii[r + 1]) > kPole) m.indices.insert(m.indices.end(), {a, a + stride, a + 1 + stride});
     }
 }
 }  // namespace
@@ -154,7 +158,7 @@ MeshData MeshBuilder::Torus(int segments, int sides) {
   for (int i = 0; i < segments; ++i)
     for (int j = 0; j < sides; ++j) {
       const uint32_t a = static_cast<uint32_t>(i) * stride + static_cast<uint32_t>(j);
-      AddQuad(m, a, a + stride, a + stride + 1, a + 1);
+      AddQuad(m, a, a + 1, a + stride + 1, a + stride);
     }
   return m;
 }

@@ -2,7 +2,7 @@
 // Geometry of the unit primitive shapes, centred on the origin, that a MeshRenderer scales by
 // its size: box 1 × 1 × 1; sphere, cylinder and capsule 1 across and 1 tall; plane 1 × 1 in x-z
 // facing +y; quad 1 × 1 in x-y facing −z; cone with its base at y = −0.5; torus 1 across, with a
-// flat tube whose height is the shape's height.
+// flat tube whose height is the shape's height. Triangles wind counter-clockwise seen from outside.
 
 #include <cstdint>
 #include <vector>

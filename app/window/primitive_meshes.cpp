@@ -60,6 +60,7 @@ PrimitiveMeshes::Mesh PrimitiveMeshes::Upload(const MeshData& data) {
   glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), reinterpret_cast<void*>(offsetof(MeshVertex, normal)));
   glBindVertexArray(0);
   m.indexCount = static_cast<GLsizei>(data.indices.size());
+  m.data = data;
   return m;
 }
 

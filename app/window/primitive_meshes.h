@@ -27,6 +27,7 @@ class PrimitiveMeshes {
     GLuint vbo = 0;
     GLuint ebo = 0;
     GLsizei indexCount = 0;
+    MeshData data;  // what was uploaded, for the merged batches
     void Draw() const;
     // Draws `count` copies whose Instance records fill `instanceBuffer`.
     void DrawInstances(GLuint instanceBuffer, GLsizei count) const;

@@ -39,13 +39,17 @@ constexpr float kSunBehind = 0.35f, kSunLeft = 0.6f, kSunUp = 1.0f;
 const glm::vec3 kSunColour(0.58f, 0.56f, 0.52f);
 
 // The lit shader's vertex stage; with INSTANCED defined, each copy brings its own model matrix
-// and colour as instance attributes. Without SHADOWED the shadow map is not looked up, for the
+// and colour as instance attributes; with MERGED, the vertices are in world space already and
+// bring their colour (see MergedMesh). Without SHADOWED the shadow map is not looked up, for the
 // pixels no shadow can reach: most of the ground, the court and the stands.
 const char* kLitVertex = R"(
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
 #ifdef INSTANCED
 layout(location = 4) in mat4 aModel;
+layout(location = 8) in vec4 aColour;
+flat out vec4 vColour;
+#elif defined(MERGED)
 layout(location = 8) in vec4 aColour;
 flat out vec4 vColour;
 #else
@@ -70,13 +74,19 @@ void main() {
   mat3 normalMatrix = mat3(cross(c1, c2), cross(c2, c0), cross(c0, c1));
   if (dot(c0, normalMatrix[0]) < 0.0) normalMatrix = -normalMatrix;
   vColour = aColour;
-#else
+#elif !defined(MERGED)
   mat4 model = uModel;
   mat3 normalMatrix = uNormalMatrix;
 #endif
+#ifdef MERGED
+  vColour = aColour;
+  vec4 w = vec4(aPos, 1.0);
+  vNormal = aNormal;
+#else
   vec4 w = model * vec4(aPos, 1.0);
-  vWorld = w.xyz;
   vNormal = normalMatrix * aNormal;
+#endif
+  vWorld = w.xyz;
 #ifdef SHADOWED
   // Looked up a little off the surface, so that a surface never shadows itself.
   vLight = uLightViewProj * vec4(w.xyz + normalize(vNormal) * uNormalOffset, 1.0);
@@ -103,7 +113,7 @@ uniform int uFog;
 uniform vec3 uFogColor;
 uniform vec2 uFogRange;
 out vec4 fragColor;
-#ifdef INSTANCED
+#if defined(INSTANCED) || defined(MERGED)
 flat in vec4 vColour;
 #endif
 
@@ -129,7 +139,7 @@ float Shadow() { return 1.0; }
 #endif
 
 void main() {
-#ifdef INSTANCED
+#if defined(INSTANCED) || defined(MERGED)
   vec4 base = vColour;
 #else
   vec4 base = uColors[0];
@@ -239,13 +249,14 @@ SceneView::~SceneView() {
 }
 
 bool SceneView::Init(std::string& error) {
-  const std::string plain = "#version 330 core\n", instanced = plain + "#define INSTANCED\n";
+  const std::string plain = "#version 330 core\n", instanced = plain + "#define INSTANCED\n",
+                    merged = plain + "#define MERGED\n";
   auto build = [&](LitPrograms& programs, const std::string& head) {
     const std::string shadowed = head + "#define SHADOWED\n";
     return programs.plain.Build(head + kLitVertex, head + kLitFragment, error) &&
            programs.shadowed.Build(shadowed + kLitVertex, shadowed + kLitFragment, error);
   };
-  if (!build(lit_, plain) || !build(litInstanced_, instanced) ||
+  if (!build(lit_, plain) || !build(litInstanced_, instanced) || !build(litMerged_, merged) ||
       !depth_.Build(kDepthVertex, kDepthFragment, error) ||
       !particle_.Build(kParticleVertex, kParticleFragment, error))
     return false;
@@ -312,8 +323,47 @@ const SceneView::World& SceneView::WorldOf(const engine::GameObject& object, con
   return worlds_.emplace(&object, w).first->second;
 }
 
+bool SceneView::HiddenByOccluder(const glm::mat4& model) const {
+  // A corner is hidden when its line of sight enters the box in front of it, beyond the near
+  // plane and by a margin the depth buffer resolves; the part is hidden when all its corners are
+  // hidden by the same box, since what lies behind a convex solid from one point is convex.
+  constexpr float kMargin = 0.05f;  // metres between the box and the corner, at least
+  glm::vec3 corners[8];
+  for (int i = 0; i < 8; ++i)
+    corners[i] = glm::vec3(model * glm::vec4(i & 1 ? 0.5f : -0.5f, i & 2 ? 0.5f : -0.5f, i & 4 ? 0.5f : -0.5f, 1.0f));
+  for (const glm::mat4& toBox : occluders_) {
+    const glm::vec3 from(toBox * glm::vec4(eye_, 1.0f));
+    bool all = true;
+    for (int i = 0; i < 8 && all; ++i) {
+      const glm::vec3 d = glm::vec3(toBox * glm::vec4(corners[i], 1.0f)) - from;
+      float enter = 0.0f, exit = 1.0f;
+      for (int a = 0; a < 3 && enter <= exit; ++a) {
+        if (std::abs(d[a]) < 1e-9f) {
+          if (std::abs(from[a]) > 0.5f) exit = -1.0f;
+          continue;
+        }
+        float t0 = (-0.5f - from[a]) / d[a], t1 = (0.5f - from[a]) / d[a];
+        if (t0 > t1) std::swap(t0, t1);
+        enter = std::max(enter, t0);
+        exit = std::min(exit, t1);
+      }
+      const glm::vec3 toCorner = corners[i] - eye_;
+      all = enter <= exit && enter > 0.0f && glm::dot(toCorner, forward_) * enter > nearClip_ &&
+            (1.0f - enter) * glm::length(toCorner) > kMargin;
+    }
+    if (all) return true;
+  }
+  return false;
+}
+
 void SceneView::Collect(engine::Engine& eng, const ClipPlayer& clips, const glm::vec3& eye, const glm::mat4& lightViewProj) {
   worlds_.clear();
+  // The roof hides the back rows of the crowd from the serve camera: what it hides is not drawn.
+  const std::vector<StandRoof::Piece> roof = StandRoof::Pieces(eng.scene());
+  occluders_.clear();
+  if (occlusionCulling_)
+    for (const StandRoof::Piece& piece : roof)
+      if (piece.colour.a >= 0.99f) occluders_.push_back(glm::inverse(piece.model));
   for (const PrimitiveMeshes::Mesh* mesh : batchOrder_) batches_[mesh].clear();
   batchOrder_.clear();
   batched_ = 0;
@@ -333,9 +383,9 @@ void SceneView::Collect(engine::Engine& eng, const ClipPlayer& clips, const glm:
       // A figure: jointed parts in the clothes colours, posed by its clip or breathing at rest.
       const FigureRig::Pose* pose = clips.FigureOf(r->gameObject());
       const FigureRig::Form form = FigureRig::FormOf(r->size);
-      const float phase = static_cast<float>(reinterpret_cast<uintptr_t>(&r->gameObject()) % 997u) * 0.0063f;
-      const FigureRig::Skeleton skeleton =
-          FigureRig::Solve(pose ? *pose : FigureRig::Idle(static_cast<float>(eng.time().time()), phase), form);
+      const FigureRig::Skeleton skeleton = FigureRig::Solve(
+          pose ? *pose : FigureRig::Idle(static_cast<float>(eng.time().time()), FigureRig::IdlePhase(r->gameObject())),
+          form);
       const glm::mat4 frame = w.matrix * FigureRig::FigureFrame(*r);
       FigureRig::Parts(skeleton, form, [&](const FigureRig::Part& part) {
         glm::vec4 c;
@@ -380,7 +430,8 @@ void SceneView::Collect(engine::Engine& eng, const ClipPlayer& clips, const glm:
     item.emission = emission;
     Place(item, eye, lightViewProj);
   }
-  for (const StandRoof::Piece& piece : StandRoof::Pieces(eng.scene())) {
+  occluders_.clear();
+  for (const StandRoof::Piece& piece : roof) {
     Item item;
     item.model = piece.model;
     item.mesh = &meshes_.Get(engine::PrimitiveShape::Box, piece.size, Detail::Full);
@@ -404,11 +455,13 @@ void SceneView::Place(Item& item, const glm::vec3& eye, const glm::mat4& lightVi
   item.distance = glm::distance(eye, centre);
   item.extent = 0.5f * glm::length(glm::vec3(glm::length(glm::vec3(item.model[0])), glm::length(glm::vec3(item.model[1])),
                                              glm::length(glm::vec3(item.model[2]))));
+  item.closed = opaque && !item.twoSided && item.distance - item.extent > 4.0f * nearClip_;
   // What lies outside the view is not drawn, but may still throw a shadow into it.
   if (opaque && item.castShadows && MayBeSeen(lightViewProj, centre, item.extent)) casters_.push_back(item);
-  if (!MayBeSeen(viewProj_, centre, item.extent)) return;
+  if (!MayBeSeen(viewProj_, centre, item.extent) || (!occluders_.empty() && HiddenByOccluder(item.model))) return;
   // Plain small things that throw no shadow (the crowd) are drawn in batches, one per mesh.
-  if (opaque && !item.castShadows && item.bandCount == 1 && item.emission == 0.0f && !item.twoSided && item.extent < 1.0f) {
+  if (item.closed && !item.castShadows && item.bandCount == 1 && item.emission == 0.0f && item.extent < 1.0f &&
+      glm::determinant(glm::mat3(item.model)) > 0.0f) {
     std::vector<PrimitiveMeshes::Instance>& batch = batches_[item.mesh];
     if (batch.empty()) batchOrder_.push_back(item.mesh);
     batch.push_back({item.model, item.colors[0]});
@@ -416,6 +469,28 @@ void SceneView::Place(Item& item, const glm::vec3& eye, const glm::mat4& lightVi
     return;
   }
   (opaque ? solid_ : seeThrough_).push_back(item);
+}
+
+GLenum SceneView::FrontFaceOf(const glm::mat4& viewProj) {
+  // A small triangle at the middle of the view, facing back along the view's depth axis and
+  // winding counter-clockwise about that facing, projected.
+  const glm::mat4 inverse = glm::inverse(viewProj);
+  auto unproject = [&](const glm::vec3& ndc) {
+    const glm::vec4 p = inverse * glm::vec4(ndc, 1.0f);
+    return glm::vec3(p) / p.w;
+  };
+  const glm::vec3 centre = unproject({0.0f, 0.0f, 0.0f});
+  const glm::vec3 facing = glm::normalize(centre - unproject({0.0f, 0.0f, 0.5f}));
+  const glm::vec3 u = glm::normalize(glm::cross(facing, std::abs(facing.y) < 0.9f ? glm::vec3(0, 1, 0) : glm::vec3(1, 0, 0)));
+  const glm::vec3 v = glm::cross(facing, u);
+  const float size = 0.01f * glm::distance(centre, unproject({1.0f, 0.0f, 0.0f}));
+  auto screen = [&](const glm::vec3& p) {
+    const glm::vec4 c = viewProj * glm::vec4(p, 1.0f);
+    return glm::vec2(c) / c.w;
+  };
+  const glm::vec2 a = screen(centre), b = screen(centre + u * size), c = screen(centre + v * size);
+  const float area = (b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x);
+  return area > 0.0f ? GL_CCW : GL_CW;
 }
 
 glm::mat4 SceneView::LightMatrix(const glm::vec3& eye, const glm::vec3& forward, const glm::vec3& toLight, int mapSize) {
@@ -446,10 +521,12 @@ void SceneView::DrawShadowMap(const glm::mat4& lightViewProj) {
   glPolygonOffset(2.0f, 4.0f);
   depth_.Use();
   depth_.Set("uLightViewProj", lightViewProj);
-  for (const Item& item : casters_) {
-    depth_.Set("uModel", item.model);
-    item.casterMesh->Draw();
-  }
+  depth_.Set("uModel", glm::mat4(1.0f));
+  mergedCasters_.Clear();
+  for (const Item& item : casters_) mergedCasters_.Add(item.casterMesh->data, item.model, item.colors[0]);
+  mergedCasters_.Upload();
+  // Both faces: without the ones turned from the sun, lit surfaces shadow themselves otherwise.
+  mergedCasters_.Draw();
   glDisable(GL_POLYGON_OFFSET_FILL);
 }
 
@@ -562,7 +639,6 @@ void SceneView::MarkShadowRects() {
 }
 
 SceneView::Shading SceneView::ShadingOf(const glm::mat4& model) const {
-  if (lookupEverywhere_) return Shading::Shadowed;
   const PixelRect r = ScreenRect(model, false);
   bool overlaps = false;
   for (const PixelRect& s : shadowRects_) {
@@ -610,7 +686,7 @@ void SceneView::DrawBatches() {
     shadowedCopies_.clear();
     for (const PrimitiveMeshes::Instance& copy : batches_[mesh])
       (ShadingOf(copy.model) == Shading::Plain ? plainCopies_ : shadowedCopies_).push_back(copy);
-    draw(litInstanced_.plain, mesh, plainCopies_);
+    draw(PlainOf(litInstanced_), mesh, plainCopies_);
     draw(litInstanced_.shadowed, mesh, shadowedCopies_);
   }
   glBindVertexArray(0);
@@ -634,7 +710,7 @@ void SceneView::DrawItems(const std::vector<Item>& items) {
   };
   for (const Item& item : items) {
     switch (ShadingOf(item.model)) {
-      case Shading::Plain: draw(lit_.plain, item); break;
+      case Shading::Plain: draw(PlainOf(lit_), item); break;
       case Shading::Shadowed: draw(lit_.shadowed, item); break;
       case Shading::Split:
         // Each pixel passes exactly one of the two stencil tests.
@@ -642,11 +718,47 @@ void SceneView::DrawItems(const std::vector<Item>& items) {
         glStencilFunc(GL_EQUAL, 1, 0xFF);
         draw(lit_.shadowed, item);
         glStencilFunc(GL_EQUAL, 0, 0xFF);
-        draw(lit_.plain, item);
+        draw(PlainOf(lit_), item);
         glDisable(GL_STENCIL_TEST);
         break;
     }
   }
+}
+
+void SceneView::DrawSolids() {
+  // What one colour paints (most solids) is drawn merged, one draw per shading; the rest (bands,
+  // glow, open surfaces, what the eye is close to) one by one, after it: the ground among them is
+  // drawn last, so that the depth test rejects most of it before it is shaded.
+  for (MergedMesh& m : merged_) m.Clear();
+  others_.clear();
+  for (const Item& item : solid_) {
+    if (item.bandCount == 1 && item.emission == 0.0f && item.closed)
+      merged_[static_cast<int>(ShadingOf(item.model))].Add(item.mesh->data, item.model, item.colors[0]);
+    else
+      others_.push_back(item);
+  }
+  for (MergedMesh& m : merged_) m.Upload();
+  if (!merged_[static_cast<int>(Shading::Shadowed)].empty()) {
+    litMerged_.shadowed.Use();
+    merged_[static_cast<int>(Shading::Shadowed)].Draw();
+  }
+  if (!merged_[static_cast<int>(Shading::Split)].empty()) {
+    // Each pixel passes exactly one of the two stencil tests.
+    glEnable(GL_STENCIL_TEST);
+    glStencilFunc(GL_EQUAL, 1, 0xFF);
+    litMerged_.shadowed.Use();
+    merged_[static_cast<int>(Shading::Split)].Draw();
+    glStencilFunc(GL_EQUAL, 0, 0xFF);
+    PlainOf(litMerged_).Use();
+    merged_[static_cast<int>(Shading::Split)].Draw();
+    glDisable(GL_STENCIL_TEST);
+  }
+  if (!merged_[static_cast<int>(Shading::Plain)].empty()) {
+    PlainOf(litMerged_).Use();
+    merged_[static_cast<int>(Shading::Plain)].Draw();
+  }
+  glDisable(GL_CULL_FACE);
+  DrawItems(others_);
 }
 
 void SceneView::DrawParticles(const ParticleField& field, const glm::mat4& view) {
@@ -750,6 +862,9 @@ void SceneView::Draw(engine::Engine& eng, const ClipPlayer& clips, const Particl
     left = glm::normalize(glm::vec3(left.x, 0.0f, left.z) + glm::vec3(1e-6f));
     toLight_ = glm::normalize(back * kSunBehind + left * kSunLeft + glm::vec3(0.0f, kSunUp, 0.0f));
   }
+  eye_ = eye;
+  forward_ = forward;
+  nearClip_ = camera->nearClip;
   const glm::mat4 lightViewProj = LightMatrix(eye, forward, toLight_, kShadowMapSize);
   Collect(eng, clips, eye, lightViewProj);
   lap(passTimes_.prepare);
@@ -775,13 +890,16 @@ void SceneView::Draw(engine::Engine& eng, const ClipPlayer& clips, const Particl
   glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
   MarkShadowRects();
 
-  for (LitPrograms* programs : {&lit_, &litInstanced_})
+  for (LitPrograms* programs : {&lit_, &litInstanced_, &litMerged_})
     for (GlProgram* p : {&programs->plain, &programs->shadowed}) SetFrameUniforms(*p, eye, lightViewProj, rs);
   glActiveTexture(GL_TEXTURE0);
   glBindTexture(GL_TEXTURE_2D, shadowMap_);
+  // The batches and the merged solids are closed surfaces seen from outside: back faces are culled.
+  glFrontFace(FrontFaceOf(viewProj_));
+  glEnable(GL_CULL_FACE);
   DrawBatches();
   lap(passTimes_.crowd);
-  DrawItems(solid_);
+  DrawSolids();
   lap(passTimes_.solids);
 
   glEnable(GL_BLEND);

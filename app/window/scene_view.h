@@ -16,6 +16,7 @@
 #include <glm/glm.hpp>
 
 #include "app/window/gl_program.h"
+#include "app/window/merged_mesh.h"
 #include "app/window/primitive_meshes.h"
 #include "engine/scene/object_table.h"
 
@@ -65,6 +66,9 @@ class SceneView {
   // With `everywhere`, every pixel is shaded with the shadow lookup: the reference the faster
   // split must match (for tests).
   void SetShadowLookupEverywhere(bool everywhere) { lookupEverywhere_ = everywhere; }
+  // Without culling, what the stands' roof hides is drawn too: the reference the culled frame
+  // must match (for tests).
+  void SetOcclusionCulling(bool on) { occlusionCulling_ = on; }
   const PassTimes& passTimes() const { return passTimes_; }
 
  private:
@@ -82,6 +86,7 @@ class SceneView {
     float emission = 0.0f;
     bool twoSided = false;
     bool castShadows = true;
+    bool closed = false;    // a closed, opaque surface the eye is well outside: its back faces are never seen
     float distance = 0.0f;  // from the eye to the centre
     float extent = 0.0f;    // half the diagonal
   };
@@ -105,6 +110,8 @@ class SceneView {
   // The facets a part needs at its size on the screen.
   Detail DetailAt(const glm::mat4& model, const glm::vec3& eye) const;
   void Collect(engine::Engine& engine, const ClipPlayer& clips, const glm::vec3& eye, const glm::mat4& lightViewProj);
+  // Whether the model's unit box lies wholly behind one of this frame's occluders, from the eye.
+  bool HiddenByOccluder(const glm::mat4& model) const;
   // Sorts an item into the drawn and shadow-casting lists it may be seen in.
   void Place(Item& item, const glm::vec3& eye, const glm::mat4& lightViewProj);
   void DrawShadowMap(const glm::mat4& lightViewProj);
@@ -115,15 +122,22 @@ class SceneView {
   // the ground, so that everything else is shaded without the shadow lookup.
   void MarkShadowRects();
   Shading ShadingOf(const glm::mat4& model) const;
+  // The program for what needs no shadow lookup: the shadowed one when it is looked up everywhere,
+  // so that the two ways draw the same things in the same order.
+  GlProgram& PlainOf(LitPrograms& programs) const { return lookupEverywhere_ ? programs.shadowed : programs.plain; }
   void SetFrameUniforms(GlProgram& program, const glm::vec3& eye, const glm::mat4& lightViewProj,
                         const engine::RenderSettings& rs);
   static void SetItemUniforms(GlProgram& program, const Item& item);
   void DrawItems(const std::vector<Item>& items);
+  // The opaque items that are not batched.
+  void DrawSolids();
   void DrawBatches();
   void DrawParticles(const ParticleField& particles, const glm::mat4& view);
+  // The winding, on the screen, of what faces the eye and winds counter-clockwise in the world.
+  static GLenum FrontFaceOf(const glm::mat4& viewProj);
   static glm::mat4 LightMatrix(const glm::vec3& eye, const glm::vec3& forward, const glm::vec3& toLight, int mapSize);
 
-  LitPrograms lit_, litInstanced_;
+  LitPrograms lit_, litInstanced_, litMerged_;
   GlProgram depth_, particle_;
   PrimitiveMeshes meshes_;
   GLuint shadowFbo_ = 0, shadowMap_ = 0;
@@ -133,12 +147,19 @@ class SceneView {
   std::unordered_map<const PrimitiveMeshes::Mesh*, std::vector<PrimitiveMeshes::Instance>> batches_;
   std::vector<PrimitiveMeshes::Instance> plainCopies_, shadowedCopies_;  // one batch, split by Shading
   std::vector<const PrimitiveMeshes::Mesh*> batchOrder_;  // the batches filled this frame
+  MergedMesh merged_[3];       // this frame's one-colour solids, by Shading
+  MergedMesh mergedCasters_;   // this frame's shadow casters
+  std::vector<Item> others_;   // this frame's solids drawn one by one
   int batched_ = 0;
   glm::mat4 viewProj_{1.0f};
   int width_ = 0, height_ = 0;
+  glm::vec3 eye_{0.0f}, forward_{0.0f, 0.0f, 1.0f};  // this frame's camera
+  float nearClip_ = 0.0f;
+  std::vector<glm::mat4> occluders_;  // this frame's opaque boxes that hide what is behind them: world to unit box
   float pixelsPerUnitAtOne_ = 1.0f;  // on the screen, of something one unit across one unit away
   bool stencil_ = false;  // the target has a stencil buffer: Split shading is possible
   bool lookupEverywhere_ = false;
+  bool occlusionCulling_ = true;
   std::vector<PixelRect> shadowRects_;  // this frame's; together they hold every shadow seen
   engine::LifeHandle sunCamera_{};   // the camera the sun was placed for
   glm::vec3 toLight_{0.0f, 1.0f, 0.0f};

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <fstream>
 #include <map>
@@ -24,6 +25,7 @@
 #include "engine/ui/image.h"
 #include "engine/ui/text.h"
 #include "engine/ui/ui_rect.h"
+#include "game/actors/camera_movement.h"
 #include "game/actors/player.h"
 #include "game/match/ball.h"
 #include "game/match/game_manager.h"
@@ -252,6 +254,45 @@ TEST_F(WindowPixels, ShadowsAreTheSameWhereverTheShadowLookupIsSkipped) {
     ++compared;
   }
   EXPECT_EQ(compared, 10);
+}
+
+// What the stands' roof hides from the camera is left out; the frame must look exactly as if it
+// had been drawn, from the serve camera and from the lower one that follows the rally.
+TEST_F(WindowPixels, WhatTheRoofHidesIsLeftOutAndTheFrameLooksTheSame) {
+  bot_ = std::make_unique<app::AutoplayBot>(1.0, 3);
+  app::window::SceneView& view = renderer_->sceneView();
+  auto draw = [&](bool culling, std::vector<uint8_t>& into) {
+    view.SetOcclusionCulling(culling);
+    renderer_->target().BindScene();
+    view.Draw(*eng_, renderer_->clips(), renderer_->particles(), kWidth, kHeight);
+    view.SetOcclusionCulling(true);
+    renderer_->target().ReadPixels(into);
+    return view.itemsDrawn();
+  };
+  std::vector<uint8_t> culled, reference;
+  int compared = 0, framesCulled = 0;
+  std::map<float, int> cameraHeights;  // rounded to a metre: both cameras are seen
+  for (int frame = 45; frame <= 1245; frame += 60) {
+    Step(frame == 45 ? 45 : 60);
+    // The second half from the camera that follows the player, low behind it.
+    if (frame > 645) Find<game::GameManager>()->cameraMovement->isMove_0 = true;
+    const int drawnCulled = draw(true, culled);
+    const int drawnAll = draw(false, reference);
+    framesCulled += drawnCulled < drawnAll ? 1 : 0;
+    ++cameraHeights[std::round(Find<engine::Camera>()->transform().position().y)];
+    ASSERT_EQ(culled.size(), reference.size());
+    int differing = 0, worst = 0;
+    for (size_t i = 0; i < culled.size(); ++i) {
+      const int d = std::abs(static_cast<int>(culled[i]) - static_cast<int>(reference[i]));
+      worst = std::max(worst, d);
+      differing += d > 2 ? 1 : 0;
+    }
+    EXPECT_EQ(differing, 0) << "frame " << frame << ": worst difference " << worst << " of 255";
+    ++compared;
+  }
+  EXPECT_EQ(compared, 21);
+  EXPECT_GE(framesCulled, compared / 2) << "the roof hid nothing";
+  EXPECT_GE(cameraHeights.size(), 2u) << "the rally camera was never seen";
 }
 
 TEST_F(WindowPixels, EachFigureHasItsHeadOverItsShirtAndTheRacketMeetsTheBallInTheHand) {
