@@ -156,7 +156,8 @@ std::string DiamondsSection(const std::vector<Json>& runs) {
       int next = 1;
       for (const auto& [t, e] : timeline)
         while (e >= static_cast<double>(next * price) && next <= forSale) {
-          affordable += (affordable.empty() ? "" : ", ") + Fixed(t / 60.0, 1);
+          affordable += affordable.empty() ? "" : ", ";
+          affordable += Fixed(t / 60.0, 1);
           ++next;
         }
     }

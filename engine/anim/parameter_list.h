@@ -39,7 +39,16 @@ class ParameterList {
 
  private:
   static constexpr std::size_t kInline = 4;
-  static bool Matches(const std::string& key, std::string_view name) { return key.size() == name.size() && key == name; }
+  // Names are a few characters: compared in place, which beats a call into the library's memcmp.
+  static bool Matches(const std::string& key, std::string_view name) {
+    const std::size_t n = name.size();
+    if (key.size() != n) return false;
+    const char* a = key.data();
+    const char* b = name.data();
+    for (std::size_t i = 0; i < n; ++i)
+      if (a[i] != b[i]) return false;
+    return true;
+  }
 
   struct Entry {
     std::string key;

@@ -21,10 +21,10 @@ bool GameObject::DeriveActiveInHierarchy() const {
   return true;
 }
 
-void GameObject::Register(Component* c, bool hasUpdate, bool hasLateUpdate) {
+void GameObject::Register(Component* c, bool hasUpdate, bool hasLateUpdate, size_t typeSlot) {
   c->owner_ = this;
   c->handle_ = ObjectTable::Acquire();
-  scene_.OnComponentAdded(c, hasUpdate, hasLateUpdate);
+  scene_.OnComponentAdded(c, hasUpdate, hasLateUpdate, typeSlot);
 }
 
 }  // namespace engine

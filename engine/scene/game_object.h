@@ -13,6 +13,7 @@
 #include "engine/scene/component.h"
 #include "engine/scene/object_table.h"
 #include "engine/scene/transform.h"
+#include "engine/scene/type_slot.h"
 
 namespace engine {
 
@@ -85,7 +86,8 @@ class GameObject {
 
  private:
   friend class Scene;
-  void Register(Component* c, bool hasUpdate, bool hasLateUpdate);
+  // typeSlot: the TypeSlot of c's dynamic type.
+  void Register(Component* c, bool hasUpdate, bool hasLateUpdate, size_t typeSlot);
   bool DeriveActiveInHierarchy() const;
   template <class T>
   void CollectInChildren(std::vector<T*>& out, bool includeInactive) const;
@@ -114,7 +116,8 @@ T* GameObject::AddComponent(Args&&... args) {
   // Component: such components are left out of the per-frame lists.
   constexpr bool hasUpdate = !std::is_same_v<decltype(&T::Update), void (Component::*)()>;
   constexpr bool hasLateUpdate = !std::is_same_v<decltype(&T::LateUpdate), void (Component::*)()>;
-  Register(c, hasUpdate, hasLateUpdate);
+  // T is the dynamic type: its number is looked up once, not hashed for every component added.
+  Register(c, hasUpdate, hasLateUpdate, TypeSlot::Of<T>());
   return c;
 }
 

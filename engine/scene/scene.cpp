@@ -18,13 +18,12 @@ GameObject* Scene::CreateObject(std::string name, Transform* parent) {
   return obj;
 }
 
-void Scene::OnComponentAdded(Component* c, bool hasUpdate, bool hasLateUpdate) {
+void Scene::OnComponentAdded(Component* c, bool hasUpdate, bool hasLateUpdate, size_t slot) {
   c->hasUpdate_ = hasUpdate;
   c->hasLateUpdate_ = hasLateUpdate;
   all_.push_back(c);
   if (hasUpdate) updaters_.push_back(c);
   if (hasLateUpdate) lateUpdaters_.push_back(c);
-  const size_t slot = TypeSlot::Of(std::type_index(typeid(*c)));
   if (slot >= byType_.size()) byType_.resize(slot + 1);
   byType_[slot].push_back(c);
   pendingStart_.push_back(c);
@@ -44,10 +43,15 @@ void Scene::AwakeNow(Component* c) {
 void Scene::EndBuild() {
   if (--buildDepth_ > 0) return;
   buildDepth_ = 0;
-  // Awake may add components (which then awake at once) but never re-enters a batch here.
-  auto batch = std::move(pendingAwake_);
+  // Awake may add components (which then awake at once) or build objects of its own, whose batch
+  // ends inside this loop: this batch is a vector of its own. Its buffer is kept for the next one,
+  // so that building one object at a time (Instantiate outside a build) allocates nothing here.
+  std::vector<Component*> batch = std::move(pendingAwake_);
+  pendingAwake_ = std::move(awakeSpare_);
   pendingAwake_.clear();
   for (Component* c : batch) AwakeNow(c);
+  batch.clear();
+  awakeSpare_ = std::move(batch);
 }
 
 GameObject* Scene::Instantiate(const Prefab& prefab, const Vec3& position) {

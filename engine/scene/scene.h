@@ -75,7 +75,7 @@ class Scene {
 
  private:
   friend class GameObject;
-  void OnComponentAdded(Component* c, bool hasUpdate, bool hasLateUpdate);
+  void OnComponentAdded(Component* c, bool hasUpdate, bool hasLateUpdate, size_t slot);
   void MarkTree(GameObject* object);
   void RemoveObject(GameObject* object);
   void CompactLists();
@@ -105,6 +105,7 @@ class Scene {
   bool runningStarts_ = false;
   bool joinedDuringPass_ = false;
   std::vector<Component*> pendingAwake_;
+  std::vector<Component*> awakeSpare_;  // an empty buffer EndBuild hands to the next batch
   std::vector<std::vector<Component*>> byType_;  // by TypeSlot of the dynamic type
   const std::vector<Component*>* OfType(size_t slot) const { return slot < byType_.size() ? &byType_[slot] : nullptr; }
   std::vector<GameObject*> marked_;

@@ -16,8 +16,11 @@ CharacterPortrait::Colors CharacterPortrait::Film() const {
   }
   for (const auto& style : m->hair) {
     if (!style || !style->activeSelf()) continue;
-    if (const auto* r = style->GetComponent<engine::MeshRenderer>(); r && r->sharedMaterial())
-      c.hair = r->sharedMaterial()->color;
+    // Read in place: filmed every frame, so no reference to the asset is taken.
+    if (const auto* r = style->GetComponent<engine::MeshRenderer>()) {
+      const auto& mats = r->sharedMaterials();
+      if (!mats.empty() && mats[0]) c.hair = mats[0]->color;
+    }
     break;
   }
   return c;

@@ -340,7 +340,11 @@ bool LuaDomain::Call(const LuaFunction& fn) {
 bool LuaDomain::Call(const LuaFunction& fn, const std::function<int(lua_State*)>& pushArgs, int nresults,
                      const std::function<void(lua_State*, int base)>& readResults, std::string* error) {
   LuaDomainCore& core = *core_;
-  if (!fn.alive() || fn.core_.lock().get() != &core) return Fail("call of a function that is not of this domain", error);
+  // Of this domain when it shares this domain's ownership (compared without taking a reference:
+  // core_ is alive here, so its owner cannot have been reused by another).
+  const bool ours = !fn.core_.owner_before(core_) && !core_.owner_before(fn.core_);
+  if (!fn.alive() || !ours) return Fail("call of a function that is not of this domain", error);
+  // Nothing of fn is read once module code runs: the call may replace the very hook that holds fn.
   lua_State* L = core.current ? core.current : core.L;
   if (!lua_checkstack(L, LUA_MINSTACK + 8)) return Fail("module stack exhausted", error);
   const bool outermost = core.callDepth == 0;

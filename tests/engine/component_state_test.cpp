@@ -47,7 +47,8 @@ TEST(AnimatorTest, CountsTriggersAndKeepsTheLastValues) {
 TEST(AnimatorTest, ManyParametersOfOneKindEachKeepTheirOwnValue) {
   Engine engine;
   auto* anim = engine.scene().CreateObject("character")->AddComponent<Animator>();
-  const std::vector<std::string> names = {"A", "B", "C", "D", "E", "F", "G", "a name longer than fifteen"};
+  // Two of the same length that differ only in their last character.
+  const std::vector<std::string> names = {"A", "B", "Hand L", "Hand R", "E", "F", "G", "a name longer than fifteen"};
   for (size_t i = 0; i < names.size(); ++i) {
     anim->SetInteger(names[i], static_cast<int>(i) + 1);
     anim->SetFloat(names[i], 0.5f * static_cast<float>(i));

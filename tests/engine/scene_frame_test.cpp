@@ -122,6 +122,44 @@ TEST(FrameOrderTest, ObjectsCreatedDuringAFrameActFromTheNextOne) {
                                            "fromPrefab.LateUpdate", "part.LateUpdate"}));
 }
 
+// An Awake may build objects of its own while the batch it belongs to is being woken: that inner
+// batch wakes at once, the rest of the outer batch after it, and later batches still wake.
+TEST(FrameOrderTest, AnAwakeThatBuildsObjectsWakesThemAtOnceAndTheRestOfItsBatchAfter) {
+  std::vector<std::string> log;  // outlives the engine, whose shutdown still logs OnDestroy
+  Engine engine;
+  auto inner = MakePrefab("inner", [&](Scene& s) {
+    GameObject* root = s.CreateObject("inner");
+    root->AddComponent<HookLog>(log);
+    s.CreateObject("innerPart", &root->transform())->AddComponent<HookLog>(log);
+    return root;
+  });
+  class BuildsOnAwake final : public Component {
+   public:
+    explicit BuildsOnAwake(const Prefab& p) : p_(p) {}
+    void Awake() override { scene().Instantiate(p_, Vec3(0.0f)); }
+
+   private:
+    const Prefab& p_;
+  };
+  auto outer = MakePrefab("outer", [&](Scene& s) {
+    GameObject* root = s.CreateObject("outer");
+    root->AddComponent<BuildsOnAwake>(*inner);
+    root->AddComponent<HookLog>(log);
+    s.CreateObject("outerPart", &root->transform())->AddComponent<HookLog>(log);
+    return root;
+  });
+  engine.scene().Instantiate(*outer, Vec3(0.0f));
+  EXPECT_EQ(log, (std::vector<std::string>{"inner.Awake", "innerPart.Awake", "outer.Awake", "outerPart.Awake"}));
+  log.clear();
+  for (int i = 0; i < 3; ++i) engine.scene().Instantiate(*inner, Vec3(0.0f));
+  EXPECT_EQ(log, (std::vector<std::string>{"inner.Awake", "innerPart.Awake", "inner.Awake", "innerPart.Awake",
+                                           "inner.Awake", "innerPart.Awake"}));
+  log.clear();
+  engine.RunFrame(kFrame);
+  EXPECT_EQ(std::count(log.begin(), log.end(), "inner.Start"), 4);
+  EXPECT_EQ(std::count(log.begin(), log.end(), "outer.Start"), 1);
+}
+
 TEST(FrameOrderTest, AComponentStartsOnceItIsActiveAndEnabled) {
   std::vector<std::string> log;  // outlives the engine, whose shutdown still logs OnDestroy
   Engine engine;

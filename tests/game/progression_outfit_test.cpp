@@ -73,6 +73,38 @@ TEST(OutfitAssets, AnUnreadableAssetGivesNone) {
   EXPECT_EQ(o->shirt, nullptr);
 }
 
+// A text read before is not parsed again, yet every load is as the first: fresh material assets,
+// its own error lines under the name it was asked by, and a changed file read as it now stands.
+TEST(OutfitAssets, EveryLoadGivesFreshMaterialsAndItsOwnErrorLines) {
+  testsupport::TempDir first, second;
+  for (const auto* root : {&first, &second}) std::filesystem::create_directories(root->path() / "builtin" / "outfits");
+  std::ofstream(first.path() / "builtin" / "outfits" / "Outfit_0.json") << R"({"hairType": 1, "shirt": "red", "skin": "#102030"})";
+  std::ofstream(second.path() / "builtin" / "outfits" / "Outfit_0.json") << R"({"hairType": 2, "skin": "#405060"})";
+  std::vector<std::string> errors;
+  auto previous = engine::Console::SetSink([&](engine::LogChannel c, std::string_view line) {
+    if (c == engine::LogChannel::Error) errors.emplace_back(line);
+  });
+  const engine::BuiltinAssets assets(first.path());
+  const auto a = Outfit::Load(assets, "Outfit_0");
+  const auto b = Outfit::Load(assets, "Outfit_0.json");
+  const auto other = Outfit::Load(engine::BuiltinAssets(second.path()), "Outfit_0");
+  engine::Console::SetSink(std::move(previous));
+  ASSERT_TRUE(a && b && other);
+  ASSERT_TRUE(a->skin && b->skin);
+  EXPECT_NE(a->skin, b->skin) << "each load has material assets of its own";
+  EXPECT_EQ(a->skin->color, b->skin->color);
+  EXPECT_EQ(a->skin->name, "Outfit_0 skin");
+  EXPECT_EQ(b->skin->name, "Outfit_0.json skin");
+  EXPECT_EQ(a->shirt, nullptr);
+  EXPECT_EQ(a->hairType, 1);
+  ASSERT_EQ(errors.size(), 2u);
+  EXPECT_NE(errors[0].find("Outfit Outfit_0: shirt is not a colour"), std::string::npos) << errors[0];
+  EXPECT_NE(errors[1].find("Outfit Outfit_0.json: shirt is not a colour"), std::string::npos) << errors[1];
+  EXPECT_EQ(other->hairType, 2);
+  ASSERT_TRUE(other->skin);
+  EXPECT_NE(other->skin->color, a->skin->color);
+}
+
 // Numbers that do not fit, colours that are not hexadecimal, a pipe in place of a file: refused with
 // an error line, never read as something else.
 TEST(OutfitAssets, OutOfRangeNumbersAndMalformedColoursAreRefused) {

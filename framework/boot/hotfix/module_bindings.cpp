@@ -59,9 +59,9 @@ std::function<void()> ModuleBindings::HookCall(lua_State* L, int index) {
   auto fn = std::make_shared<platform::LuaFunction>(LuaDomain::Of(L)->Hold(L, index));
   return [domain = domain_, fn] {
     // Hooks are called in place (see Hotfix): the module may replace or clear this very hook while
-    // it runs, so the call holds what it needs first and uses no capture after.
-    const std::shared_ptr<platform::LuaFunction> target = fn;
-    if (auto d = domain.lock()) d->Call(*target);
+    // it runs, destroying these captures. The call holds the domain itself and reads nothing of fn
+    // once module code runs (see LuaDomain::Call); no capture is used after it.
+    if (auto d = domain.lock()) d->Call(*fn);
   };
 }
 
