@@ -75,10 +75,7 @@ const PrimitiveMeshes::Mesh& PrimitiveMeshes::Get(PrimitiveShape shape, const gl
     key = kCapsuleKeyBase + step;
     capHeight = static_cast<float>(step) / kCapsuleSteps;
   }
-  // Shapes without round facets are the same at every detail: one mesh serves them all.
-  const bool faceted = shape == PrimitiveShape::Sphere || shape == PrimitiveShape::Cylinder ||
-                       shape == PrimitiveShape::Capsule;
-  if (faceted) key += static_cast<int>(detail) * kDetailKey;
+  key += static_cast<int>(detail) * kDetailKey;
   auto it = meshes_.find(key);
   if (it != meshes_.end()) return it->second;
   MeshData data;

@@ -23,10 +23,6 @@ namespace {
 constexpr int kShadowMapSize = 1024;
 // Half the width of the ground the shadow map covers, in metres.
 constexpr float kShadowHalfSize = 21.0f;
-// How far, in shadow map texels, a surface's shadow lookup is made off it, along its normal.
-constexpr float kNormalOffsetTexels = 3.0f;
-// The sun's depth range, in metres from its eye.
-constexpr float kLightNear = 1.0f, kLightFar = 100.0f;
 // Round parts less than this many pixels across are drawn with fewer facets, and fewer still below
 // the second.
 constexpr float kMediumBelowPixels = 48.0f;
@@ -237,12 +233,6 @@ bool MayBeSeen(const glm::mat4& m, const glm::vec3& centre, float radius) {
   return true;
 }
 
-// How far from its caster's outline, across the light, a shadow may darken a surface: the soft
-// edge and the lookup made off the receiving surface along its normal, toward the sun or away.
-float ShadowReachMetres() {
-  return (kShadowReachTexels + kNormalOffsetTexels) * 2.0f * kShadowHalfSize / static_cast<float>(kShadowMapSize);
-}
-
 glm::mat4 LocalMatrix(const engine::Transform& t) {
   return glm::translate(glm::mat4(1.0f), t.localPosition()) * glm::mat4_cast(t.localRotation()) *
          glm::scale(glm::mat4(1.0f), t.localScale());
@@ -414,7 +404,6 @@ void SceneView::Collect(engine::Engine& eng, const ClipPlayer& clips, const glm:
         item.mesh = &meshes_.Get(part.shape, part.size,
                                  form == FigureRig::Form::Seated ? std::max(detail, Detail::Coarse) : detail);
         item.casterMesh = &meshes_.Get(part.shape, part.size, Detail::Coarse);
-        item.convexCaster = item.mesh == item.casterMesh && part.shape != engine::PrimitiveShape::Torus;
         item.colors[0] = c;
         item.emission = emission;
         item.castShadows = r->castShadows;
@@ -429,7 +418,6 @@ void SceneView::Collect(engine::Engine& eng, const ClipPlayer& clips, const glm:
     item.mesh = &meshes_.Get(r->shape, r->size, small ? Detail::Coarse : Detail::Full);
     item.casterMesh = &meshes_.Get(r->shape, r->size, Detail::Coarse);
     item.twoSided = PrimitiveMeshes::IsOpen(r->shape);
-    item.convexCaster = item.mesh == item.casterMesh && r->shape != engine::PrimitiveShape::Torus;
     // Flat things on the ground (the ground, the court, its lines) have nothing under them to
     // shadow: they stay out of the shadow map, which they would otherwise fill.
     const bool flat = item.twoSided || std::abs(r->size.y) < 0.03f;
@@ -514,7 +502,7 @@ glm::mat4 SceneView::LightMatrix(const glm::vec3& eye, const glm::vec3& forward,
   glm::vec3 focus = eye + forward * t + flat * 7.0f;
   focus.y = 0.0f;
   const glm::mat4 view = glm::lookAt(focus + toLight * 45.0f, focus, glm::vec3(0.0f, 0.0f, 1.0f));
-  glm::mat4 proj = glm::ortho(-kShadowHalfSize, kShadowHalfSize, -kShadowHalfSize, kShadowHalfSize, kLightNear, kLightFar);
+  glm::mat4 proj = glm::ortho(-kShadowHalfSize, kShadowHalfSize, -kShadowHalfSize, kShadowHalfSize, 1.0f, 100.0f);
   // Snap to whole texels so that shadow edges do not crawl while the camera glides.
   glm::vec4 origin = proj * view * glm::vec4(0.0f, 0.0f, 0.0f, 1.0f);
   const float half = static_cast<float>(mapSize) * 0.5f;
@@ -597,33 +585,30 @@ SceneView::PixelRect SceneView::ScreenRect(const glm::mat4& model, bool withShad
   return r;
 }
 
-template <class Visit>
-void SceneView::ForEachPiece(const glm::mat4& model, Visit&& visit) {
-  constexpr float kPieceLength = 2.0f;
-  constexpr int kMostPieces = 32;
-  int axis = 0;
-  float length = 0.0f;
-  for (int a = 0; a < 3; ++a)
-    if (const float l = glm::length(glm::vec3(model[a])); l > length) {
-      length = l;
-      axis = a;
-    }
-  const int pieces = std::clamp(static_cast<int>(std::ceil(length / kPieceLength)), 1, kMostPieces);
-  for (int k = 0; k < pieces; ++k) {
-    glm::vec3 offset(0.0f), scale(1.0f);
-    offset[axis] = (static_cast<float>(k) + 0.5f) / static_cast<float>(pieces) - 0.5f;
-    scale[axis] = 1.0f / static_cast<float>(pieces);
-    visit(model * glm::translate(glm::mat4(1.0f), offset) * glm::scale(glm::mat4(1.0f), scale));
-  }
-}
-
 void SceneView::MarkShadowRects() {
   shadowRects_.clear();
-  for (const Item& caster : casters_)
-    ForEachPiece(caster.model, [&](const glm::mat4& piece) {
+  // Long casters (the side stands) are measured in pieces: a slanting strip on the screen is
+  // bounded far more tightly by a staircase of rectangles than by one.
+  constexpr float kPieceLength = 2.0f;
+  constexpr int kMostPieces = 32;
+  for (const Item& caster : casters_) {
+    int axis = 0;
+    float length = 0.0f;
+    for (int a = 0; a < 3; ++a)
+      if (const float l = glm::length(glm::vec3(caster.model[a])); l > length) {
+        length = l;
+        axis = a;
+      }
+    const int pieces = std::clamp(static_cast<int>(std::ceil(length / kPieceLength)), 1, kMostPieces);
+    for (int k = 0; k < pieces; ++k) {
+      glm::vec3 offset(0.0f), scale(1.0f);
+      offset[axis] = (static_cast<float>(k) + 0.5f) / static_cast<float>(pieces) - 0.5f;
+      scale[axis] = 1.0f / static_cast<float>(pieces);
+      const glm::mat4 piece = caster.model * glm::translate(glm::mat4(1.0f), offset) * glm::scale(glm::mat4(1.0f), scale);
       const PixelRect r = ScreenRect(piece, true);
       if (!r.empty()) shadowRects_.push_back(r);
-    });
+    }
+  }
   // Overlapping rectangles become their bounds where that adds few pixels, until no such pair is
   // left: fewer marks to make and test, nearly the same pixels marked.
   auto area = [](const PixelRect& r) { return static_cast<long>(r.x1 - r.x0) * static_cast<long>(r.y1 - r.y0); };
@@ -653,82 +638,14 @@ void SceneView::MarkShadowRects() {
   glDisable(GL_SCISSOR_TEST);
 }
 
-void SceneView::BoundCasters(const glm::mat4& lightViewProj) {
-  lightViewProj_ = lightViewProj;
-  casterBounds_.clear();
-  // The light's clip space runs 2 across the map's width and 2 over its depth range. The bounds
-  // are widened by ShadowReachMetres across the light and twice that toward it.
-  const float reach = ShadowReachMetres() / kShadowHalfSize;
-  const float depthMargin = 2.0f / (kLightFar - kLightNear) * 2.0f * ShadowReachMetres();
-  for (const Item& caster : casters_)
-    ForEachPiece(caster.model, [&](const glm::mat4& piece) {
-      CasterBounds b;
-      b.lo = glm::vec3(1e30f);
-      b.hi = glm::vec3(-1e30f);
-      for (int i = 0; i < 8; ++i) {
-        const glm::vec3 p(lightViewProj * piece *
-                          glm::vec4(i & 1 ? 0.5f : -0.5f, i & 2 ? 0.5f : -0.5f, i & 4 ? 0.5f : -0.5f, 1.0f));
-        b.lo = glm::min(b.lo, p);
-        b.hi = glm::max(b.hi, p);
-      }
-      b.lo -= glm::vec3(reach, reach, depthMargin);
-      b.hi += glm::vec3(reach, reach, 0.0f);
-      b.model = caster.model;
-      b.piece = piece;
-      b.convex = caster.convexCaster;
-      casterBounds_.push_back(b);
-    });
-}
-
-bool SceneView::ShadowMayFallOn(const glm::mat4& model, const glm::mat4* self) const {
-  glm::vec3 lo(1e30f), hi(-1e30f);
-  const glm::mat4 toLight = lightViewProj_ * model;
-  for (int i = 0; i < 8; ++i) {
-    const glm::vec3 p(toLight * glm::vec4(i & 1 ? 0.5f : -0.5f, i & 2 ? 0.5f : -0.5f, i & 4 ? 0.5f : -0.5f, 1.0f));
-    lo = glm::min(lo, p);
-    hi = glm::max(hi, p);
-  }
-  // What a caster may darken lies in its box widened across the light by a shadow's reach and
-  // swept away from the sun: a zonotope, as is the receiver's box. Two zonotopes meet unless one
-  // of the planes spanned by two of their generators separates them.
-  const float reach = ShadowReachMetres();
-  constexpr float kSweep = 2.0f * kLightFar, kAhead = 0.05f;  // metres away from the sun; toward it
-  const glm::vec3 w = toLight_;
-  const glm::vec3 u = glm::normalize(glm::cross(w, std::abs(w.y) < 0.9f ? glm::vec3(0, 1, 0) : glm::vec3(1, 0, 0)));
-  const glm::vec3 v = glm::cross(w, u);
-  const glm::vec3 receiverCentre(model[3]);
-  for (const CasterBounds& c : casterBounds_) {
-    if (self && c.convex && c.model == *self) continue;
-    if (!(lo.x < c.hi.x && c.lo.x < hi.x && lo.y < c.hi.y && c.lo.y < hi.y && hi.z > c.lo.z)) continue;
-    const glm::vec3 gens[9] = {glm::vec3(c.piece[0]) * 0.5f, glm::vec3(c.piece[1]) * 0.5f, glm::vec3(c.piece[2]) * 0.5f,
-                               u * reach, v * reach, w * (0.5f * (kSweep + kAhead)),
-                               glm::vec3(model[0]) * 0.5f, glm::vec3(model[1]) * 0.5f, glm::vec3(model[2]) * 0.5f};
-    const glm::vec3 apart = receiverCentre - (glm::vec3(c.piece[3]) - w * (0.5f * (kSweep - kAhead)));
-    bool separated = false;
-    for (int i = 0; i < 9 && !separated; ++i)
-      for (int j = i + 1; j < 9 && !separated; ++j) {
-        const glm::vec3 n = glm::cross(gens[i], gens[j]);
-        const float n2 = glm::dot(n, n);
-        if (n2 <= 1e-10f * glm::dot(gens[i], gens[i]) * glm::dot(gens[j], gens[j])) continue;
-        float radius = 0.0f;
-        for (const glm::vec3& g : gens) radius += std::abs(glm::dot(n, g));
-        // A hair of slack, relative, for rounding.
-        separated = std::abs(glm::dot(n, apart)) > radius * 1.0001f + 1e-6f;
-      }
-    if (!separated) return true;
-  }
-  return false;
-}
-
-SceneView::Shading SceneView::ShadingOf(const glm::mat4& model, const glm::mat4* self) const {
+SceneView::Shading SceneView::ShadingOf(const glm::mat4& model) const {
   const PixelRect r = ScreenRect(model, false);
-  bool overlaps = false, inside = false;
+  bool overlaps = false;
   for (const PixelRect& s : shadowRects_) {
-    inside = inside || r.Inside(s);
+    if (r.Inside(s)) return Shading::Shadowed;
     overlaps = overlaps || r.Overlaps(s);
   }
-  if (!overlaps || !ShadowMayFallOn(model, self)) return Shading::Plain;
-  if (inside) return Shading::Shadowed;
+  if (!overlaps) return Shading::Plain;
   // Two draws pay off only for what covers many pixels outside the marks.
   constexpr long kSplitPixels = 64 * 64;
   const long pixels = static_cast<long>(r.x1 - r.x0) * static_cast<long>(r.y1 - r.y0);
@@ -745,7 +662,7 @@ void SceneView::SetFrameUniforms(GlProgram& p, const glm::vec3& eye, const glm::
   p.Set("uSun", kSunColour);
   p.Set("uAmbient", glm::vec3(rs.ambient));
   p.Set("uShadowTexel", 1.0f / static_cast<float>(kShadowMapSize));
-  p.Set("uNormalOffset", kNormalOffsetTexels * kShadowHalfSize * 2.0f / static_cast<float>(kShadowMapSize));
+  p.Set("uNormalOffset", 3.0f * kShadowHalfSize * 2.0f / static_cast<float>(kShadowMapSize));
   p.Set("uFog", rs.fog ? 1 : 0);
   p.Set("uFogColor", glm::vec3(rs.fogColor));
   p.Set("uFogRange", glm::vec2(rs.fogStart, rs.fogEnd));
@@ -768,7 +685,7 @@ void SceneView::DrawBatches() {
     plainCopies_.clear();
     shadowedCopies_.clear();
     for (const PrimitiveMeshes::Instance& copy : batches_[mesh])
-      (ShadingOf(copy.model, nullptr) == Shading::Plain ? plainCopies_ : shadowedCopies_).push_back(copy);
+      (ShadingOf(copy.model) == Shading::Plain ? plainCopies_ : shadowedCopies_).push_back(copy);
     draw(PlainOf(litInstanced_), mesh, plainCopies_);
     draw(litInstanced_.shadowed, mesh, shadowedCopies_);
   }
@@ -792,7 +709,7 @@ void SceneView::DrawItems(const std::vector<Item>& items) {
     item.mesh->Draw();
   };
   for (const Item& item : items) {
-    switch (ShadingOf(item)) {
+    switch (ShadingOf(item.model)) {
       case Shading::Plain: draw(PlainOf(lit_), item); break;
       case Shading::Shadowed: draw(lit_.shadowed, item); break;
       case Shading::Split:
@@ -816,7 +733,7 @@ void SceneView::DrawSolids() {
   others_.clear();
   for (const Item& item : solid_) {
     if (item.bandCount == 1 && item.emission == 0.0f && item.closed)
-      merged_[static_cast<int>(ShadingOf(item))].Add(item.mesh->data, item.model, item.colors[0]);
+      merged_[static_cast<int>(ShadingOf(item.model))].Add(item.mesh->data, item.model, item.colors[0]);
     else
       others_.push_back(item);
   }
@@ -950,7 +867,6 @@ void SceneView::Draw(engine::Engine& eng, const ClipPlayer& clips, const Particl
   nearClip_ = camera->nearClip;
   const glm::mat4 lightViewProj = LightMatrix(eye, forward, toLight_, kShadowMapSize);
   Collect(eng, clips, eye, lightViewProj);
-  BoundCasters(lightViewProj);
   lap(passTimes_.prepare);
 
   glEnable(GL_DEPTH_TEST);

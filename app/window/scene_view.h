@@ -87,7 +87,6 @@ class SceneView {
     bool twoSided = false;
     bool castShadows = true;
     bool closed = false;    // a closed, opaque surface the eye is well outside: its back faces are never seen
-    bool convexCaster = false;  // casts with the very surface it is drawn with, a convex one: never shadows itself
     float distance = 0.0f;  // from the eye to the centre
     float extent = 0.0f;    // half the diagonal
   };
@@ -119,22 +118,10 @@ class SceneView {
   // The pixels the model's unit box covers on the target; `withShadow` adds the box's shadow,
   // swept along the light down to the ground.
   PixelRect ScreenRect(const glm::mat4& model, bool withShadow) const;
-  // Visits a caster's unit box cut into pieces along its longest axis: a long slanting box (a side
-  // stand) is bounded far more tightly by its pieces' bounds than by its own.
-  template <class Visit>
-  static void ForEachPiece(const glm::mat4& model, Visit&& visit);
   // Marks in the stencil buffer where a shadow may fall: around every caster and its shadow on
   // the ground, so that everything else is shaded without the shadow lookup.
   void MarkShadowRects();
-  // `self`, when given, is the receiver's own model among the casters, left out of the test (see
-  // Item::convexCaster).
-  Shading ShadingOf(const glm::mat4& model, const glm::mat4* self = nullptr) const;
-  Shading ShadingOf(const Item& item) const { return ShadingOf(item.model, item.convexCaster ? &item.model : nullptr); }
-  // Bounds every caster of this frame in the light's clip space, for ShadowMayFallOn.
-  void BoundCasters(const glm::mat4& lightViewProj);
-  // Whether a caster's shadow may reach the model's unit box: the box and the caster overlap as the
-  // sun sees them and some of the box lies farther from the sun than the caster's nearest point.
-  bool ShadowMayFallOn(const glm::mat4& model, const glm::mat4* self) const;
+  Shading ShadingOf(const glm::mat4& model) const;
   // The program for what needs no shadow lookup: the shadowed one when it is looked up everywhere,
   // so that the two ways draw the same things in the same order.
   GlProgram& PlainOf(LitPrograms& programs) const { return lookupEverywhere_ ? programs.shadowed : programs.plain; }
@@ -174,14 +161,6 @@ class SceneView {
   bool lookupEverywhere_ = false;
   bool occlusionCulling_ = true;
   std::vector<PixelRect> shadowRects_;  // this frame's; together they hold every shadow seen
-  struct CasterBounds {
-    glm::vec3 lo, hi;  // in the light's clip space, widened by a shadow's reach
-    glm::mat4 model;      // the caster's
-    glm::mat4 piece;      // the piece's (see ForEachPiece)
-    bool convex = false;  // Item::convexCaster
-  };
-  std::vector<CasterBounds> casterBounds_;  // this frame's casters
-  glm::mat4 lightViewProj_{1.0f};           // this frame's
   engine::LifeHandle sunCamera_{};   // the camera the sun was placed for
   glm::vec3 toLight_{0.0f, 1.0f, 0.0f};
   int itemsDrawn_ = 0;
