@@ -225,8 +225,10 @@ TEST_F(WindowPixels, EachCharacterThrowsAShadowSeenBesideIt) {
   }
 }
 
-// The shadow map is looked up only where a shadow may fall; everywhere else must look exactly as
-// if it had been looked up. The 3D view of frames through a rally is drawn both ways.
+// The shadow map is looked up only where a shadow may fall (on the screen, and as the sun sees
+// casters and receivers); everywhere else must look exactly as if it had been looked up. The 3D
+// view of frames through a rally is drawn both ways, from the serve camera and from the low one
+// that follows the player, where the figures, the stands and the crowd are seen from nearer.
 TEST_F(WindowPixels, ShadowsAreTheSameWhereverTheShadowLookupIsSkipped) {
   bot_ = std::make_unique<app::AutoplayBot>(1.0, 3);
   app::window::SceneView& view = renderer_->sceneView();
@@ -241,6 +243,7 @@ TEST_F(WindowPixels, ShadowsAreTheSameWhereverTheShadowLookupIsSkipped) {
   int compared = 0;
   for (int frame = 45; frame <= 765; frame += 80) {
     Step(frame == 45 ? 45 : 80);
+    if (frame > 445) Find<game::GameManager>()->cameraMovement->isMove_0 = true;
     draw(false, fast);
     draw(true, reference);
     ASSERT_EQ(fast.size(), reference.size());
