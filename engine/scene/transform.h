@@ -29,9 +29,10 @@ class Transform {
   Vec3 localEulerAngles() const { return EulerAngles(localRotation_); }
   void SetLocalEulerAngles(const Vec3& deg) { localRotation_ = Euler(deg); }
 
-  Vec3 position() const;
+  // Inline: most objects have no parent, and these are read several times an object a frame.
+  Vec3 position() const { return parent_ ? parent_->TransformPoint(localPosition_) : localPosition_; }
   void SetPosition(const Vec3& world);
-  Quat rotation() const;
+  Quat rotation() const { return parent_ ? parent_->rotation() * localRotation_ : localRotation_; }
   void SetRotation(const Quat& world);
   Vec3 eulerAngles() const { return EulerAngles(rotation()); }
   void SetEulerAngles(const Vec3& deg) { SetRotation(Euler(deg)); }
