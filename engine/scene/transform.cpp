@@ -10,12 +10,8 @@
 
 namespace engine {
 
-void Transform::SetPosition(const Vec3& world) {
-  localPosition_ = parent_ ? parent_->InverseTransformPoint(world) : world;
-}
-
-void Transform::SetRotation(const Quat& world) {
-  localRotation_ = parent_ ? glm::normalize(glm::inverse(parent_->rotation()) * world) : world;
+Quat Transform::LocalRotationOf(const Quat& world) const {
+  return glm::normalize(glm::inverse(parent_->rotation()) * world);
 }
 
 Vec3 Transform::lossyScale() const {
