@@ -5,10 +5,20 @@
 
 namespace engine {
 
+namespace {
+// glm::angleAxis, bit for bit: a zero angle (of either sign) takes sin(±0) = ±0 and cos(±0) = 1,
+// which IEEE arithmetic guarantees, without the library call. Most turns are about one axis.
+Quat AngleAxis(float deg, const Vec3& axis) {
+  const float angle = glm::radians(deg);
+  if (angle == 0.0f) return Quat(1.0f, axis * (angle * 0.5f));
+  return glm::angleAxis(angle, axis);
+}
+}  // namespace
+
 Quat Euler(float pitchDeg, float yawDeg, float rollDeg) {
-  const Quat qx = glm::angleAxis(glm::radians(pitchDeg), kRight);
-  const Quat qy = glm::angleAxis(glm::radians(yawDeg), kUp);
-  const Quat qz = glm::angleAxis(glm::radians(rollDeg), kForward);
+  const Quat qx = AngleAxis(pitchDeg, kRight);
+  const Quat qy = AngleAxis(yawDeg, kUp);
+  const Quat qz = AngleAxis(rollDeg, kForward);
   return qy * qx * qz;
 }
 
@@ -29,12 +39,14 @@ Vec3 Radians(const Quat& q) {
   // Inverse of Euler(): R = Ry * Rx * Rz.
   const glm::mat3 m = glm::mat3_cast(glm::normalize(q));
   // m[col][row]
+  // asin(±0) = ±0 and atan2(±0, x > 0) = ±0 exactly: a rotation about the vertical alone (no
+  // pitch, no roll) skips those calls.
   const float sinPitch = std::clamp(-m[2][1], -1.0f, 1.0f);
-  const float pitch = std::asin(sinPitch);
+  const float pitch = sinPitch == 0.0f ? sinPitch : std::asin(sinPitch);
   float yaw = 0.0f, roll;
   if (std::abs(sinPitch) < 0.9999f) {
     if constexpr (kWithYaw) yaw = std::atan2(m[2][0], m[2][2]);
-    roll = std::atan2(m[0][1], m[1][1]);
+    roll = m[0][1] == 0.0f && m[1][1] > 0.0f ? m[0][1] : std::atan2(m[0][1], m[1][1]);
   } else {
     if constexpr (kWithYaw) yaw = std::atan2(-m[0][2], m[0][0]);
     roll = 0.0f;
@@ -48,9 +60,14 @@ Vec3 EulerAngles(const Quat& q) {
   return {Wrap360(glm::degrees(r.x)), Wrap360(glm::degrees(r.y)), Wrap360(glm::degrees(r.z))};
 }
 
+Vec2 PitchAndRoll(const Quat& q) {
+  const Vec3 r = Radians<false>(q);
+  return {Wrap360(glm::degrees(r.x)), Wrap360(glm::degrees(r.z))};
+}
+
 Quat TurnTowardYaw(const Quat& current, float yawDeg, float t) {
-  const Vec3 r = Radians<false>(current);
-  return Slerp(current, Euler(Wrap360(glm::degrees(r.x)), yawDeg, Wrap360(glm::degrees(r.z))), t);
+  const Vec2 pr = PitchAndRoll(current);
+  return Slerp(current, Euler(pr.x, yawDeg, pr.y), t);
 }
 
 Quat LookRotation(const Vec3& forward, const Vec3& up) {

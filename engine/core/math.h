@@ -5,8 +5,6 @@
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
 
-#include "engine/core/last_result.h"
-
 namespace engine {
 
 using Vec2 = glm::vec2;
@@ -25,6 +23,8 @@ inline Quat Euler(const Vec3& deg) { return Euler(deg.x, deg.y, deg.z); }
 
 // The Euler angles of a rotation, each in [0, 360).
 Vec3 EulerAngles(const Quat& q);
+// The pitch (x) and roll (y) of EulerAngles(q), bit for bit.
+Vec2 PitchAndRoll(const Quat& q);
 
 // A rotation whose forward axis (+z) points along forward, with up as close to up as possible.
 Quat LookRotation(const Vec3& forward, const Vec3& up = kUp);
@@ -35,8 +35,6 @@ Quat Slerp(const Quat& a, const Quat& b, float t);
 // current turned by the fraction t toward the heading yawDeg, its pitch and roll kept: the Slerp
 // toward Euler(pitch, yawDeg, roll) of current's EulerAngles, bit for bit.
 Quat TurnTowardYaw(const Quat& current, float yawDeg, float t);
-// The last turn of one caller, reused while its arguments stay bitwise the same.
-using TurnMemo = LastResult<Quat, Quat, float, float>;
 
 // Moves current toward target by at most maxDelta, never past it.
 Vec3 MoveTowards(const Vec3& current, const Vec3& target, float maxDelta);

@@ -10,22 +10,8 @@
 
 namespace engine {
 
-Vec3 Transform::position() const {
-  if (!parent_) return localPosition_;
-  return parent_->TransformPoint(localPosition_);
-}
-
-void Transform::SetPosition(const Vec3& world) {
-  localPosition_ = parent_ ? parent_->InverseTransformPoint(world) : world;
-}
-
-Quat Transform::rotation() const {
-  if (!parent_) return localRotation_;
-  return parent_->rotation() * localRotation_;
-}
-
-void Transform::SetRotation(const Quat& world) {
-  localRotation_ = parent_ ? glm::normalize(glm::inverse(parent_->rotation()) * world) : world;
+Quat Transform::LocalRotationOf(const Quat& world) const {
+  return glm::normalize(glm::inverse(parent_->rotation()) * world);
 }
 
 Vec3 Transform::lossyScale() const {

@@ -29,10 +29,11 @@ class Transform {
   Vec3 localEulerAngles() const { return EulerAngles(localRotation_); }
   void SetLocalEulerAngles(const Vec3& deg) { localRotation_ = Euler(deg); }
 
-  Vec3 position() const;
-  void SetPosition(const Vec3& world);
-  Quat rotation() const;
-  void SetRotation(const Quat& world);
+  // Inline: most objects have no parent, and these are read several times an object a frame.
+  Vec3 position() const { return parent_ ? parent_->TransformPoint(localPosition_) : localPosition_; }
+  void SetPosition(const Vec3& world) { localPosition_ = parent_ ? parent_->InverseTransformPoint(world) : world; }
+  Quat rotation() const { return parent_ ? parent_->rotation() * localRotation_ : localRotation_; }
+  void SetRotation(const Quat& world) { localRotation_ = parent_ ? LocalRotationOf(world) : world; }
   Vec3 eulerAngles() const { return EulerAngles(rotation()); }
   void SetEulerAngles(const Vec3& deg) { SetRotation(Euler(deg)); }
   Vec3 lossyScale() const;
@@ -64,6 +65,9 @@ class Transform {
 
  private:
   friend class Scene;
+  // The local rotation that gives `world` under the parent (there is one).
+  Quat LocalRotationOf(const Quat& world) const;
+
   GameObject& owner_;
   Vec3 localPosition_{0.0f};
   Quat localRotation_{1.0f, 0.0f, 0.0f, 0.0f};

@@ -54,7 +54,7 @@ void Opponent::Update() {
   }
   if (anim) anim->SetBool("Moving", moving);
   if (!notRotating) {
-    t.SetRotation(turnMemo_.Get(engine::TurnTowardYaw, t.rotation(), rotation, dt * turnSpeed));
+    t.SetRotation(turnMemo_.Turn(t.rotation(), rotation, dt * turnSpeed));
   }
 }
 

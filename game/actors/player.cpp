@@ -74,7 +74,7 @@ void Player::MovementStep() {
     if (moveParticles && moveParticles->isPlaying()) moveParticles->Stop();
   }
   if (anim) anim->SetBool("Moving", moving);
-  t.SetRotation(turnMemo_.Get(engine::TurnTowardYaw, t.rotation(), rotation, dt * turnSpeed));
+  t.SetRotation(turnMemo_.Turn(t.rotation(), rotation, dt * turnSpeed));
 }
 
 void Player::BarStep() {

@@ -7,6 +7,7 @@
 #include "engine/anim/audio_source.h"
 #include "engine/anim/particle_system.h"
 #include "engine/core/math.h"
+#include "engine/core/turn_memo.h"
 #include "engine/physics/rigid_body.h"
 #include "engine/scene/component.h"
 #include "engine/scene/game_object.h"

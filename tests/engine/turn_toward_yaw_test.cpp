@@ -1,9 +1,12 @@
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "engine/core/math.h"
+#include "engine/core/turn_memo.h"
 
 namespace engine {
 namespace {
@@ -31,6 +34,52 @@ TEST(TurnTowardYawTest, MatchesTheSlerpTowardTheEulerRoundTripBitForBit) {
         const Vec3 e = EulerAngles(q);
         EXPECT_TRUE(SameBits(TurnTowardYaw(q, yaw, t), Slerp(q, Euler(e.x, yaw, e.z), t)));
       }
+}
+
+// Angles of zero (of either sign) skip the library's trigonometry; the bits must be the library's.
+TEST(TurnTowardYawTest, ZeroAnglesGiveTheLibraryBits) {
+  auto libraryEuler = [](float p, float y, float r) {
+    return glm::angleAxis(glm::radians(y), kUp) * glm::angleAxis(glm::radians(p), kRight) *
+           glm::angleAxis(glm::radians(r), kForward);
+  };
+  for (float p : {0.0f, -0.0f, 12.5f})
+    for (float y : {0.0f, -0.0f, -90.0f, 91.0f, 180.0f})
+      for (float r : {0.0f, -0.0f, -3.0f}) {
+        SCOPED_TRACE(testing::Message() << "p " << p << " y " << y << " r " << r << " signs " << std::signbit(p)
+                                        << std::signbit(y) << std::signbit(r));
+        EXPECT_TRUE(SameBits(Euler(p, y, r), libraryEuler(p, y, r)));
+      }
+  // A rotation about the vertical whose x and z are zeros of either sign, as slerps leave them.
+  for (float x : {0.0f, -0.0f})
+    for (float z : {0.0f, -0.0f})
+      for (float w : {1.0f, 0.7071068f, -0.3f}) {
+        const Quat q = glm::normalize(Quat(w, x, 0.6f, z));
+        const glm::mat3 m = glm::mat3_cast(glm::normalize(q));
+        const float pitch = glm::degrees(std::asin(std::clamp(-m[2][1], -1.0f, 1.0f)));
+        const float roll = glm::degrees(std::atan2(m[0][1], m[1][1]));
+        const Vec2 pr = PitchAndRoll(q);
+        EXPECT_EQ(std::signbit(pr.x), std::signbit(pitch));
+        EXPECT_EQ(std::signbit(pr.y), std::signbit(roll));
+        EXPECT_EQ(pr.x, pitch < 0.0f ? pitch + 360.0f : pitch);
+        EXPECT_EQ(pr.y, roll < 0.0f ? roll + 360.0f : roll);
+      }
+}
+
+// A caller's memo hands back what a fresh turn gives, over a run of turns that reach the heading,
+// change it and start from tilted rotations.
+TEST(TurnTowardYawTest, MemoGivesTheFreshTurnBitForBit) {
+  TurnMemo memo;
+  for (const Quat& start : {Quat(1.0f, 0.0f, 0.0f, 0.0f), Euler(3.0f, 91.0f, -2.0f)}) {
+    Quat q = start;
+    for (int frame = 0; frame < 120; ++frame) {
+      const float yaw = frame < 50 ? -90.0f : (frame < 90 ? 91.0f : 180.0f);
+      const float t = frame % 7 == 0 ? 0.0f : 1.0f / 6.0f;
+      const Quat fresh = TurnTowardYaw(q, yaw, t);
+      ASSERT_TRUE(SameBits(memo.Turn(q, yaw, t), fresh)) << "frame " << frame;
+      ASSERT_TRUE(SameBits(memo.Turn(q, yaw, t), fresh)) << "frame " << frame << ", asked again";
+      q = fresh;
+    }
+  }
 }
 
 }  // namespace
