@@ -702,27 +702,30 @@ void SceneView::SetItemUniforms(GlProgram& p, const Item& item) {
   p.Set("uTwoSided", item.twoSided ? 1 : 0);
 }
 
-void SceneView::DrawItems(const std::vector<Item>& items) {
-  auto draw = [](GlProgram& p, const Item& item) {
-    p.Use();
-    SetItemUniforms(p, item);
-    item.mesh->Draw();
-  };
-  for (const Item& item : items) {
-    switch (ShadingOf(item.model)) {
-      case Shading::Plain: draw(PlainOf(lit_), item); break;
-      case Shading::Shadowed: draw(lit_.shadowed, item); break;
-      case Shading::Split:
-        // Each pixel passes exactly one of the two stencil tests.
-        glEnable(GL_STENCIL_TEST);
-        glStencilFunc(GL_EQUAL, 1, 0xFF);
-        draw(lit_.shadowed, item);
-        glStencilFunc(GL_EQUAL, 0, 0xFF);
-        draw(PlainOf(lit_), item);
-        glDisable(GL_STENCIL_TEST);
-        break;
-    }
+template <class DrawWith>
+void SceneView::DrawShaded(Shading shading, LitPrograms& programs, DrawWith&& drawWith) {
+  switch (shading) {
+    case Shading::Plain: drawWith(PlainOf(programs)); break;
+    case Shading::Shadowed: drawWith(programs.shadowed); break;
+    case Shading::Split:
+      // Each pixel passes exactly one of the two stencil tests.
+      glEnable(GL_STENCIL_TEST);
+      glStencilFunc(GL_EQUAL, 1, 0xFF);
+      drawWith(programs.shadowed);
+      glStencilFunc(GL_EQUAL, 0, 0xFF);
+      drawWith(PlainOf(programs));
+      glDisable(GL_STENCIL_TEST);
+      break;
   }
+}
+
+void SceneView::DrawItems(const std::vector<Item>& items) {
+  for (const Item& item : items)
+    DrawShaded(ShadingOf(item.model), lit_, [&](GlProgram& p) {
+      p.Use();
+      SetItemUniforms(p, item);
+      item.mesh->Draw();
+    });
 }
 
 void SceneView::DrawSolids() {
@@ -738,24 +741,13 @@ void SceneView::DrawSolids() {
       others_.push_back(item);
   }
   for (MergedMesh& m : merged_) m.Upload();
-  if (!merged_[static_cast<int>(Shading::Shadowed)].empty()) {
-    litMerged_.shadowed.Use();
-    merged_[static_cast<int>(Shading::Shadowed)].Draw();
-  }
-  if (!merged_[static_cast<int>(Shading::Split)].empty()) {
-    // Each pixel passes exactly one of the two stencil tests.
-    glEnable(GL_STENCIL_TEST);
-    glStencilFunc(GL_EQUAL, 1, 0xFF);
-    litMerged_.shadowed.Use();
-    merged_[static_cast<int>(Shading::Split)].Draw();
-    glStencilFunc(GL_EQUAL, 0, 0xFF);
-    PlainOf(litMerged_).Use();
-    merged_[static_cast<int>(Shading::Split)].Draw();
-    glDisable(GL_STENCIL_TEST);
-  }
-  if (!merged_[static_cast<int>(Shading::Plain)].empty()) {
-    PlainOf(litMerged_).Use();
-    merged_[static_cast<int>(Shading::Plain)].Draw();
+  for (const Shading shading : {Shading::Shadowed, Shading::Split, Shading::Plain}) {
+    const MergedMesh& mesh = merged_[static_cast<int>(shading)];
+    if (mesh.empty()) continue;
+    DrawShaded(shading, litMerged_, [&](GlProgram& p) {
+      p.Use();
+      mesh.Draw();
+    });
   }
   glDisable(GL_CULL_FACE);
   DrawItems(others_);

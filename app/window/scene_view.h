@@ -128,6 +128,10 @@ class SceneView {
   void SetFrameUniforms(GlProgram& program, const glm::vec3& eye, const glm::mat4& lightViewProj,
                         const engine::RenderSettings& rs);
   static void SetItemUniforms(GlProgram& program, const Item& item);
+  // Draws with the programs `shading` asks for: `drawWith(program)` once, or twice through the
+  // stencil for Split.
+  template <class DrawWith>
+  void DrawShaded(Shading shading, LitPrograms& programs, DrawWith&& drawWith);
   void DrawItems(const std::vector<Item>& items);
   // The opaque items that are not batched.
   void DrawSolids();

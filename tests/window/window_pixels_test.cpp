@@ -51,6 +51,21 @@ bool SameHue(const glm::vec3& pixel, const glm::vec3& expected, float minCos = 0
 }
 float Brightness(const glm::vec3& pixel, const glm::vec3& expected) { return glm::length(pixel) / glm::length(expected); }
 
+// Two read-back frames byte by byte: how many bytes differ by more than 2 of 255, and the largest
+// difference.
+struct ByteDifference {
+  int differing = 0, worst = 0;
+};
+ByteDifference CompareBytes(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
+  ByteDifference r;
+  for (size_t i = 0; i < a.size() && i < b.size(); ++i) {
+    const int d = std::abs(static_cast<int>(a[i]) - static_cast<int>(b[i]));
+    r.worst = std::max(r.worst, d);
+    r.differing += d > 2 ? 1 : 0;
+  }
+  return r;
+}
+
 // The real match scene drawn into a hidden 540 × 960 window, a frame of 1/60 s at a time.
 class WindowPixels : public windowtest::HiddenWindowSuite<WindowPixels> {
  protected:
@@ -247,13 +262,8 @@ TEST_F(WindowPixels, ShadowsAreTheSameWhereverTheShadowLookupIsSkipped) {
     draw(false, fast);
     draw(true, reference);
     ASSERT_EQ(fast.size(), reference.size());
-    int differing = 0, worst = 0;
-    for (size_t i = 0; i < fast.size(); ++i) {
-      const int d = std::abs(static_cast<int>(fast[i]) - static_cast<int>(reference[i]));
-      worst = std::max(worst, d);
-      differing += d > 2 ? 1 : 0;
-    }
-    EXPECT_EQ(differing, 0) << "frame " << frame << ": worst difference " << worst << " of 255";
+    const ByteDifference diff = CompareBytes(fast, reference);
+    EXPECT_EQ(diff.differing, 0) << "frame " << frame << ": worst difference " << diff.worst << " of 255";
     ++compared;
   }
   EXPECT_EQ(compared, 10);
@@ -284,13 +294,8 @@ TEST_F(WindowPixels, WhatTheRoofHidesIsLeftOutAndTheFrameLooksTheSame) {
     framesCulled += drawnCulled < drawnAll ? 1 : 0;
     ++cameraHeights[std::round(Find<engine::Camera>()->transform().position().y)];
     ASSERT_EQ(culled.size(), reference.size());
-    int differing = 0, worst = 0;
-    for (size_t i = 0; i < culled.size(); ++i) {
-      const int d = std::abs(static_cast<int>(culled[i]) - static_cast<int>(reference[i]));
-      worst = std::max(worst, d);
-      differing += d > 2 ? 1 : 0;
-    }
-    EXPECT_EQ(differing, 0) << "frame " << frame << ": worst difference " << worst << " of 255";
+    const ByteDifference diff = CompareBytes(culled, reference);
+    EXPECT_EQ(diff.differing, 0) << "frame " << frame << ": worst difference " << diff.worst << " of 255";
     ++compared;
   }
   EXPECT_EQ(compared, 21);
