@@ -430,6 +430,7 @@ void SceneView::Collect(engine::Engine& eng, const ClipPlayer& clips, const glm:
     item.emission = emission;
     Place(item, eye, lightViewProj);
   }
+  // The roof's own pieces are never hidden by one another.
   occluders_.clear();
   for (const StandRoof::Piece& piece : roof) {
     Item item;
