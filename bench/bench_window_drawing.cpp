@@ -1,8 +1,9 @@
 // Drawing a match frame in the window (540 × 960, hidden, whatever OpenGL the display offers;
 // under Xvfb that is Mesa's software renderer), as a ratio to a bare clear-and-swap loop in the
 // same window measured in the same run (goal: at most 12×), and its median repetition against a
-// budget of 8 ms (goal: at most 1×). Each draw is waited for, so the time
-// is the renderer's whole work for the frame. Needs a display: run under xvfb-run.
+// budget of 8 ms (goal: at most 1×). A frame is drawn as the window draws it (the interface is
+// prepared while the 3D view is still being rasterised) and then waited for, so the time is the
+// renderer's whole work for the frame. Needs a display: run under xvfb-run.
 
 #include <benchmark/benchmark.h>
 
@@ -72,7 +73,7 @@ void BM_DrawMatchFrame(benchmark::State& state) {
   benchsupport::RallyInPlay rally(kWidth, kHeight, [&](engine::Engine& e) { renderer.Draw(e); });
   engine::Engine& eng = rally.eng;
   for (auto _ : state) {
-    renderer.Draw(eng, true);
+    renderer.Draw(eng);
     renderer.target().BlitToWindow(kWidth, kHeight);
     window->Swap();
     glFinish();
