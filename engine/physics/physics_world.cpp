@@ -299,24 +299,32 @@ void PhysicsWorld::CollectPairs() {
     // Most steps come near no trigger at all: a look at each trigger's box spares Bullet's world
     // sweep, which walks the whole broadphase tree. The sweep can only hit triggers whose boxes
     // the swept box meets, and a hit on one that already touches this body this step is dropped
-    // below; so a sweep runs only when a trigger it might newly hit is near, and then as before,
-    // so the hits and their order are Bullet's.
+    // below; so only a trigger it might newly hit matters. With one such trigger, it alone is
+    // tested, with the very test the world sweep runs on each trigger it meets; with several, the
+    // world sweep runs as before, so the hits and their order are Bullet's.
     const btVector3 sweptMin = Bt(glm::min(from, now) - Vec3(e->sweepRadius));
     const btVector3 sweptMax = Bt(glm::max(from, now) + Vec3(e->sweepRadius));
-    bool mayBegin = false;
+    const Entry* candidate = nullptr;
+    int candidates = 0;
     for (const Entry* t : triggers_) {
       if (!t->inWorld || t == e) continue;
       const btBroadphaseProxy* proxy = t->object->getBroadphaseHandle();
       if (!proxy || !TestAabbAgainstAabb2(sweptMin, sweptMax, proxy->m_aabbMin, proxy->m_aabbMax)) continue;
       if (std::find(touching_.begin(), touching_.end(), Ordered(e->collider, t->collider)) != touching_.end()) continue;
-      mayBegin = true;
-      break;
+      candidate = t;
+      if (++candidates > 1) break;
     }
-    if (!mayBegin) continue;
+    if (candidates == 0) continue;
     btSphereShape probe(e->sweepRadius);
     TriggerSweep sweep(e->object.get(), sweepHits_);
     const btTransform a(btQuaternion::getIdentity(), Bt(from)), b(btQuaternion::getIdentity(), Bt(now));
-    world_->convexSweepTest(&probe, a, b, sweep);
+    if (candidates == 1) {
+      btCollisionObject* t = candidate->object.get();
+      if (sweep.needsCollision(t->getBroadphaseHandle()))
+        btCollisionWorld::objectQuerySingle(&probe, a, b, t, t->getCollisionShape(), t->getWorldTransform(), sweep, 0.0f);
+    } else {
+      world_->convexSweepTest(&probe, a, b, sweep);
+    }
     for (const btCollisionObject* hit : sweep.hits) {
       auto* other = static_cast<Collider*>(hit->getUserPointer());
       if (!other) continue;

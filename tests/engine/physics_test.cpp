@@ -159,6 +159,35 @@ TEST_F(PhysicsTest, AFastBallSweptAcrossTwoVolumesInOneStepEntersBoth) {
   EXPECT_EQ(ball.contacts->triggers.size(), 2u);
 }
 
+TEST_F(PhysicsTest, AFastBallWhoseStepOnlyBoxesInAThinVolumeEntersItOnlyIfItsPathCrossesIt) {
+  // One step of 1 m along x and z: the step's box always meets the net's, the path only sometimes.
+  struct Case {
+    const char* name;
+    float startX;
+    size_t expected;
+  };
+  const std::vector<Case> cases = {
+      {"the path crosses the net", -0.5f, 1},
+      {"the path passes beside the net's edge", 0.3f, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Engine e;
+    GameObject* net = e.scene().CreateObject("net");
+    net->AddComponent<BoxCollider>(Vec3(1.0f, 1.0f, 0.05f), true);
+    auto* netContacts = net->AddComponent<Contacts>();
+    GameObject* ball = e.scene().CreateObject("ball");
+    ball->transform().SetPosition({c.startX, 0.0f, -0.5f});
+    ball->AddComponent<SphereCollider>(0.05f);
+    auto* rb = ball->AddComponent<RigidBody>();
+    rb->continuous = true;
+    rb->SetUseGravity(false);
+    rb->SetVelocity({60.0f, 0.0f, 60.0f});
+    for (int i = 0; i < 5; ++i) e.RunFrame(kStep);
+    EXPECT_EQ(netContacts->triggers.size(), c.expected);
+  }
+}
+
 TEST_F(PhysicsTest, AFastBallInsideALargeVolumeStillEntersAThinOneItCrossesInOneStep) {
   // The ball touches the large volume in every step; the net it jumps must be found all the same.
   Contacts* court = Trigger("court", {0.0f, 0.0f, 2.0f}, {6.0f, 4.0f, 8.0f});
