@@ -24,36 +24,46 @@ void DynamicsWorld::createPredictiveContacts(btScalar timeStep) {
       btDiscreteDynamicsWorld::createPredictiveContacts(timeStep);
       return;
     }
-  releasePredictiveContacts();
+  // Releasing an empty list that holds no storage changes nothing.
+  if (m_predictiveManifolds.size() != 0 || m_predictiveManifolds.capacity() != 0) releasePredictiveContacts();
   for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) m_nonStaticRigidBodies[i]->setHitFraction(btScalar(1));
 }
 
 void DynamicsWorld::calculateSimulationIslands() {
   soleIsland_ = false;
   soleBody_ = nullptr;
-  btCollisionObjectArray& objects = getCollisionObjectArray();
-  int moving = 0;
-  int index = -1;
-  for (int i = 0; i < objects.size(); ++i)
-    if (!objects[i]->isStaticOrKinematicObject()) {
-      ++moving;
-      index = i;
-    }
-  if (moving > 1 || m_constraints.size() != 0) {
+  if (m_constraints.size() != 0) {
     btDiscreteDynamicsWorld::calculateSimulationIslands();
     return;
   }
-  // Nothing to unite: the moving body, if any, is island 0; every other object is in none.
+  // Nothing to unite: the moving body, if any, is island 0; every other object is in none. With
+  // more than one moving body Bullet's pass rewrites all of this.
+  btCollisionObjectArray& objects = getCollisionObjectArray();
+  int moving = 0;
+  int index = -1;
   for (int i = 0; i < objects.size(); ++i) {
     btCollisionObject* o = objects[i];
-    const bool moves = i == index;
+    const bool moves = !o->isStaticOrKinematicObject();
+    if (moves) {
+      if (++moving > 1) {
+        btDiscreteDynamicsWorld::calculateSimulationIslands();
+        return;
+      }
+      index = i;
+    }
     o->setIslandTag(moves ? 0 : -1);
     o->setCompanionId(moves ? -1 : -2);
     o->setHitFraction(btScalar(1));
   }
+  // The union-find as Bullet's pass leaves it: one element per moving body, naming its island and
+  // its place among the objects. Most steps it already is.
   btUnionFind& islands = getSimulationIslandManager()->getUnionFind();
-  islands.reset(moving);
-  if (moving) islands.getElement(0).m_sz = index;
+  const bool current = islands.getNumElements() == moving &&
+                       (moving == 0 || (islands.getElement(0).m_id == 0 && islands.getElement(0).m_sz == index));
+  if (!current) {
+    islands.reset(moving);
+    if (moving) islands.getElement(0).m_sz = index;
+  }
   soleBody_ = moving ? objects[index] : nullptr;
   soleIsland_ = true;
 }
