@@ -7,6 +7,7 @@
 #include "engine/physics/bullet_block_pool.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/collision.h"
+#include "engine/physics/dbvt_broadphase.h"
 #include "engine/physics/dynamics_world.h"
 #include "engine/physics/rigid_body.h"
 #include "engine/scene/game_object.h"
@@ -61,7 +62,7 @@ PhysicsWorld::PhysicsWorld()
     : blocksPooled_(BulletBlockPool::Install()),
       config_(std::make_unique<btDefaultCollisionConfiguration>()),
       dispatcher_(std::make_unique<btCollisionDispatcher>(config_.get())),
-      broadphase_(std::make_unique<btDbvtBroadphase>()),
+      broadphase_(std::make_unique<DbvtBroadphase>()),
       solver_(std::make_unique<btSequentialImpulseConstraintSolver>()),
       world_(std::make_unique<DynamicsWorld>(dispatcher_.get(), broadphase_.get(), solver_.get(), config_.get())) {
   world_->setGravity(Bt(gravity_));

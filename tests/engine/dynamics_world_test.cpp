@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/physics/dbvt_broadphase.h"
 #include "engine/physics/dynamics_world.h"
 
 namespace engine {
@@ -16,7 +17,7 @@ namespace {
 struct Rig {
   btDefaultCollisionConfiguration config;
   btCollisionDispatcher dispatcher{&config};
-  btDbvtBroadphase broadphase;
+  std::unique_ptr<btDbvtBroadphase> broadphase;
   btSequentialImpulseConstraintSolver solver;
   std::unique_ptr<btDiscreteDynamicsWorld> world;
   std::vector<std::unique_ptr<btCollisionShape>> shapes;
@@ -27,10 +28,13 @@ struct Rig {
   int kinematicDelay = 0;  // steps before the kinematic bodies start to move
 
   explicit Rig(bool ours) {
-    if (ours)
-      world = std::make_unique<DynamicsWorld>(&dispatcher, &broadphase, &solver, &config);
-    else
-      world = std::make_unique<btDiscreteDynamicsWorld>(&dispatcher, &broadphase, &solver, &config);
+    if (ours) {
+      broadphase = std::make_unique<DbvtBroadphase>();
+      world = std::make_unique<DynamicsWorld>(&dispatcher, broadphase.get(), &solver, &config);
+    } else {
+      broadphase = std::make_unique<btDbvtBroadphase>();
+      world = std::make_unique<btDiscreteDynamicsWorld>(&dispatcher, broadphase.get(), &solver, &config);
+    }
     world->setGravity({0, -9.81f, 0});
     world->setForceUpdateAllAabbs(false);
   }
@@ -106,6 +110,21 @@ std::vector<unsigned char> State(const Rig& rig) {
       put(&rb->getInterpolationWorldTransform(), sizeof(btTransform));
     }
   }
+  // The broadphase's pairs in their order, and the counters its clean-up and staging run on.
+  const btDbvtBroadphase& bp = *rig.broadphase;
+  const btBroadphasePairArray& pairs = bp.m_paircache->getOverlappingPairArray();
+  for (int i = 0; i < pairs.size(); ++i) {
+    const int ids[2] = {pairs[i].m_pProxy0->getUid(), pairs[i].m_pProxy1->getUid()};
+    put(ids, sizeof ids);
+  }
+  const int counters[6] = {bp.m_newpairs, bp.m_stageCurrent, bp.m_cid, bp.m_fixedleft, static_cast<int>(bp.m_updates_call),
+                           static_cast<int>(bp.m_updates_done)};
+  put(counters, sizeof counters);
+  for (const auto& o : rig.objects) {
+    const auto* proxy = static_cast<const btDbvtProxy*>(o->getBroadphaseHandle());
+    put(&proxy->stage, sizeof proxy->stage);
+    put(&proxy->leaf->volume, sizeof proxy->leaf->volume);
+  }
   const btDispatcher& d = rig.dispatcher;
   for (int i = 0; i < d.getNumManifolds(); ++i) {
     const btPersistentManifold* m = const_cast<btDispatcher&>(d).getManifoldByIndexInternal(i);
@@ -118,7 +137,7 @@ std::vector<unsigned char> State(const Rig& rig) {
   return bits;
 }
 
-TEST(DynamicsWorldTest, EveryWorldStepsBitForBitAsBulletsOwnAndOnlySimpleOnesTakeTheDirectIslandPath) {
+TEST(DynamicsWorldTest, EveryWorldStepsBitForBitAsBulletsOwnAndOnlySimpleOnesTakeTheShortPaths) {
   struct Case {
     const char* name;
     void (*build)(Rig&);
@@ -132,6 +151,15 @@ TEST(DynamicsWorldTest, EveryWorldStepsBitForBitAsBulletsOwnAndOnlySimpleOnesTak
          r.Static(new btBoxShape({3, 2, 0.05f}), {0, 1, -1.0f}, true);
          r.Kinematic(new btBoxShape({0.3f, 0.3f, 0.05f}), {-1.5f, 0.4f, 0});
          r.Body(new btSphereShape(0.12f), 0.06f, {-0.6f, 1.0f, 0.0f})->setLinearVelocity({0, 2, 0.2f});
+       },
+       Case::kAll},
+      {"a ball thrown through a field of boxes and volumes",
+       [](Rig& r) {
+         r.Static(new btStaticPlaneShape({0, 1, 0}, 0), {0, 0, 0});
+         for (int i = 0; i < 12; ++i)
+           r.Static(new btBoxShape({0.2f, 0.2f + 0.05f * (i % 3), 0.2f}), {-2.0f + 0.4f * i, 0.3f, 0.5f * (i % 4) - 0.7f},
+                    i % 3 == 0);
+         r.Body(new btSphereShape(0.1f), 0.06f, {-3.0f, 1.2f, -0.4f})->setLinearVelocity({6, 1, 0.5f});
        },
        Case::kAll},
       {"no moving body at all",
@@ -182,6 +210,7 @@ TEST(DynamicsWorldTest, EveryWorldStepsBitForBitAsBulletsOwnAndOnlySimpleOnesTak
       ASSERT_EQ(State(bullet), State(ours)) << "step " << i;
     }
     const auto direct = static_cast<const DynamicsWorld&>(*ours.world).directIslandSteps();
+    EXPECT_GT(static_cast<const DbvtBroadphase&>(*ours.broadphase).sparedWalks(), 0u);
     switch (c.direct) {
       case Case::kAll: EXPECT_EQ(direct, static_cast<unsigned long long>(kSteps)); break;
       case Case::kSome: EXPECT_GT(direct, 0u); EXPECT_LT(direct, static_cast<unsigned long long>(kSteps)); break;
