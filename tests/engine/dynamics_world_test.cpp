@@ -1,7 +1,6 @@
 #include <BulletDynamics/ConstraintSolver/btPoint2PointConstraint.h>
 #include <btBulletDynamicsCommon.h>
 
-#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -43,7 +42,8 @@ struct Rig {
     for (auto& o : objects) world->removeCollisionObject(o.get());
   }
 
-  btRigidBody* Body(btCollisionShape* shape, float mass, const btVector3& at, bool sleeps = false, bool kinematic = false) {
+  btRigidBody* Body(btCollisionShape* shape, float mass, const btVector3& at, bool sleeps = false,
+                    bool kinematic = false) {
     shapes.emplace_back(shape);
     btVector3 inertia(0, 0, 0);
     if (mass > 0) shape->calculateLocalInertia(mass, inertia);
@@ -71,7 +71,8 @@ struct Rig {
     o->setWorldTransform(btTransform(btQuaternion::getIdentity(), at));
     if (trigger) o->setCollisionFlags(o->getCollisionFlags() | btCollisionObject::CF_NO_CONTACT_RESPONSE);
     o->setActivationState(ISLAND_SLEEPING);
-    world->addCollisionObject(o, btBroadphaseProxy::StaticFilter, btBroadphaseProxy::AllFilter ^ btBroadphaseProxy::StaticFilter);
+    world->addCollisionObject(o, btBroadphaseProxy::StaticFilter,
+                              btBroadphaseProxy::AllFilter ^ btBroadphaseProxy::StaticFilter);
   }
 
   // Kinematic bodies sweep across the court, so that they meet the moving ones.
@@ -117,8 +118,9 @@ std::vector<unsigned char> State(const Rig& rig) {
     const int ids[2] = {pairs[i].m_pProxy0->getUid(), pairs[i].m_pProxy1->getUid()};
     put(ids, sizeof ids);
   }
-  const int counters[6] = {bp.m_newpairs, bp.m_stageCurrent, bp.m_cid, bp.m_fixedleft, static_cast<int>(bp.m_updates_call),
-                           static_cast<int>(bp.m_updates_done)};
+  const int counters[6] = {bp.m_newpairs,  bp.m_stageCurrent,
+                           bp.m_cid,       bp.m_fixedleft,
+                           static_cast<int>(bp.m_updates_call), static_cast<int>(bp.m_updates_done)};
   put(counters, sizeof counters);
   for (const auto& o : rig.objects) {
     const auto* proxy = static_cast<const btDbvtProxy*>(o->getBroadphaseHandle());
@@ -157,8 +159,8 @@ TEST(DynamicsWorldTest, EveryWorldStepsBitForBitAsBulletsOwnAndOnlySimpleOnesTak
        [](Rig& r) {
          r.Static(new btStaticPlaneShape({0, 1, 0}, 0), {0, 0, 0});
          for (int i = 0; i < 12; ++i)
-           r.Static(new btBoxShape({0.2f, 0.2f + 0.05f * (i % 3), 0.2f}), {-2.0f + 0.4f * i, 0.3f, 0.5f * (i % 4) - 0.7f},
-                    i % 3 == 0);
+           r.Static(new btBoxShape({0.2f, 0.2f + 0.05f * (i % 3), 0.2f}),
+                    {-2.0f + 0.4f * i, 0.3f, 0.5f * (i % 4) - 0.7f}, i % 3 == 0);
          r.Body(new btSphereShape(0.1f), 0.06f, {-3.0f, 1.2f, -0.4f})->setLinearVelocity({6, 1, 0.5f});
        },
        Case::kAll},
