@@ -7,6 +7,8 @@
 //   OnCollisionEnter / OnTriggerEnter   after the physics step in which the contact began
 //   OnDestroy       once, when the object is removed at the end of a frame
 
+#include <cstddef>
+
 #include "engine/scene/activation_epoch.h"
 #include "engine/scene/object_table.h"
 #include "engine/scene/sequence.h"
@@ -57,6 +59,8 @@ class Component {
   friend class Scene;
   GameObject* owner_ = nullptr;
   LifeHandle handle_{};
+  // The TypeSlot of the dynamic type: a final type is recognised by it without a cast.
+  size_t typeSlot_ = 0;
   bool enabled_ = true;
   bool awoken_ = false;
   bool started_ = false;

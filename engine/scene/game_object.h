@@ -66,8 +66,15 @@ class GameObject {
 
   template <class T>
   T* GetComponent() const {
-    for (const auto& c : components_)
-      if (auto* t = dynamic_cast<T*>(c.get())) return t;
+    if constexpr (std::is_final_v<T>) {
+      // Nothing derives from T: a component is one exactly when its dynamic type is T.
+      const size_t slot = TypeSlot::Of<T>();
+      for (const auto& c : components_)
+        if (c->typeSlot_ == slot) return static_cast<T*>(c.get());
+    } else {
+      for (const auto& c : components_)
+        if (auto* t = dynamic_cast<T*>(c.get())) return t;
+    }
     return nullptr;
   }
 
@@ -92,6 +99,8 @@ class GameObject {
   template <class T>
   void CollectInChildren(std::vector<T*>& out, bool includeInactive) const;
 
+  static constexpr size_t kComponentsReserved = 4;
+
   Scene& scene_;
   std::string name_;
   std::string tag_ = "Untagged";
@@ -111,6 +120,8 @@ T* GameObject::AddComponent(Args&&... args) {
   static_assert(std::is_base_of_v<Component, T>, "components derive from engine::Component");
   auto owned = std::make_unique<T>(std::forward<Args>(args)...);
   T* c = owned.get();
+  // Objects carry a few components: room for them at once, rather than growing one by one.
+  if (components_.empty()) components_.reserve(kComponentsReserved);
   components_.push_back(std::move(owned));
   // A class that does not override a hook inherits Component's, whose member pointer type names
   // Component: such components are left out of the per-frame lists.
