@@ -26,18 +26,21 @@ void EventSystem::Add(DLLType kind, std::string_view moduleName) {
     Registered r{object, dynamic_cast<IUpdateSystem*>(object.get()), dynamic_cast<ILateUpdateSystem*>(object.get())};
     systems.push_back(std::move(r));
   }
+  updates_.clear();
+  lateUpdates_.clear();
+  for (const auto& [k, registered] : systems_)
+    for (const auto& s : registered) {
+      if (s.update) updates_.push_back(s.update);
+      if (s.late) lateUpdates_.push_back(s.late);
+    }
 }
 
 void EventSystem::Update() {
-  for (auto& [kind, systems] : systems_)
-    for (auto& s : systems)
-      if (s.update) s.update->Update();
+  for (size_t i = 0; i < updates_.size(); ++i) updates_[i]->Update();
 }
 
 void EventSystem::LateUpdate() {
-  for (auto& [kind, systems] : systems_)
-    for (auto& s : systems)
-      if (s.late) s.late->LateUpdate();
+  for (size_t i = 0; i < lateUpdates_.size(); ++i) lateUpdates_[i]->LateUpdate();
 }
 
 IEvent* EventSystem::GetEvent(std::string_view typeName) const {
