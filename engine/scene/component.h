@@ -10,6 +10,7 @@
 #include <cstddef>
 
 #include "engine/scene/activation_epoch.h"
+#include "engine/scene/scene_object_pool.h"
 #include "engine/scene/object_table.h"
 #include "engine/scene/sequence.h"
 
@@ -28,6 +29,9 @@ class Component {
   virtual ~Component();
   Component(const Component&) = delete;
   Component& operator=(const Component&) = delete;
+  // Components of every type come from the scene object pool (the size is the dynamic type's).
+  static void* operator new(std::size_t bytes) { return SceneObjectPool::Allocate(bytes); }
+  static void operator delete(void* block, std::size_t bytes) noexcept { SceneObjectPool::Release(block, bytes); }
 
   bool enabled() const { return enabled_; }
   void SetEnabled(bool enabled) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/scene/activation_epoch.h"
+#include "engine/scene/scene_object_pool.h"
 #include "engine/scene/component.h"
 #include "engine/scene/object_table.h"
 #include "engine/scene/transform.h"
@@ -26,6 +27,8 @@ class GameObject {
   ~GameObject();
   GameObject(const GameObject&) = delete;
   GameObject& operator=(const GameObject&) = delete;
+  static void* operator new(std::size_t bytes) { return SceneObjectPool::Allocate(bytes); }
+  static void operator delete(void* block, std::size_t bytes) noexcept { SceneObjectPool::Release(block, bytes); }
 
   const std::string& name() const { return name_; }
   void SetName(std::string name) { name_ = std::move(name); }
