@@ -9,6 +9,18 @@ void EventSystem::Add(DLLType kind, std::string_view moduleName) {
   modules_[kind] = std::string(moduleName);
   auto& systems = systems_[kind];
   systems.clear();
+  // The hook lists point into systems_, whose objects of this kind are gone now: they are made
+  // again however the registration ends.
+  try {
+    Fill(systems, moduleName);
+  } catch (...) {
+    Relist();
+    throw;
+  }
+  Relist();
+}
+
+void EventSystem::Fill(std::vector<Registered>& systems, std::string_view moduleName) {
   for (const CodeTypeEntry& entry : CodeModule::TypesOf(moduleName)) {
     if (!entry.create) continue;
     std::shared_ptr<ICodeType> object = entry.create();
@@ -26,6 +38,9 @@ void EventSystem::Add(DLLType kind, std::string_view moduleName) {
     Registered r{object, dynamic_cast<IUpdateSystem*>(object.get()), dynamic_cast<ILateUpdateSystem*>(object.get())};
     systems.push_back(std::move(r));
   }
+}
+
+void EventSystem::Relist() {
   updates_.clear();
   lateUpdates_.clear();
   for (const auto& [k, registered] : systems_)

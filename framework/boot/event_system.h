@@ -43,6 +43,9 @@ class EventSystem {
     IUpdateSystem* update = nullptr;
     ILateUpdateSystem* late = nullptr;
   };
+  void Fill(std::vector<Registered>& systems, std::string_view moduleName);
+  void Relist();
+
   std::map<DLLType, std::string> modules_;
   std::map<DLLType, std::vector<Registered>> systems_;
   // The systems' hooks in the order of systems_ (by kind, then registration), made again by every

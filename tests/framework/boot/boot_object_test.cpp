@@ -136,7 +136,8 @@ TEST_F(BootObject, RegistryMakesOneOfEachMarkedClassAndReportsHandlersThatAreNoE
 
 // Each frame's pass runs the systems by kind (the framework's before the game's, whatever the order
 // they were registered in), each kind in declaration order; a kind registered again runs only its
-// new systems; a system with one of the two hooks is left out of the other pass.
+// new systems, also when a class of the new module fails to be made; a system with one of the two
+// hooks is left out of the other pass.
 TEST_F(BootObject, RegistryRunsTheSystemsByKindThenDeclarationAndReplacesAKindRegisteredAgain) {
   static std::string calls;
   calls.clear();
@@ -150,6 +151,9 @@ TEST_F(BootObject, RegistryRunsTheSystemsByKindThenDeclarationAndReplacesAKindRe
   struct C : Both { const char* name() const override { return "c"; } };
   struct LateOnly : framework::ILateUpdateSystem {
     void LateUpdate() override { calls += "Ld"; }
+  };
+  struct Fails : framework::ICodeType {
+    Fails() { throw std::runtime_error("cannot be made"); }
   };
   using framework::CodeModule;
   using framework::CodeTypeMark;
@@ -169,6 +173,15 @@ TEST_F(BootObject, RegistryRunsTheSystemsByKindThenDeclarationAndReplacesAKindRe
   registry.LateUpdate();
   EXPECT_EQ(calls, "UaUcLaLc");
   EXPECT_EQ(registry.systemCount(), 2u);
+
+  CodeModule::DeclareType<B>("game three", "B", CodeTypeMark::ComponentSystem);
+  CodeModule::DeclareType<Fails>("game three", "Fails", CodeTypeMark::ComponentSystem);
+  CodeModule::DeclareType<C>("game three", "C", CodeTypeMark::ComponentSystem);
+  EXPECT_THROW(registry.Add(framework::DLLType::Hotfix, "game three"), std::runtime_error);
+  calls.clear();
+  registry.Update();
+  registry.LateUpdate();
+  EXPECT_EQ(calls, "UaUbLaLb") << "what was made before the failure runs; nothing of game two is left";
 }
 
 TEST_F(BootObject, ServiceContainerDispatchesTheStartRouteOnItsFirstFrame) {
