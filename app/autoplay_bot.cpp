@@ -47,7 +47,7 @@ void AutoplayBot::Tick(engine::Engine& eng) {
     return;
   }
   const bool window = player->windowOpen();
-  const bool bar = player->barInUse() && player->indicator && player->indicator->GetBool("Active");
+  const bool bar = player->barInUse() && player->indicatorActive();
   if (bar && !wasBarActive_) barTarget_ = DrawBarTarget();
   wasBarActive_ = bar;
 

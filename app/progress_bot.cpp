@@ -120,12 +120,20 @@ void ProgressBot::TickMatch(engine::Engine& eng, game::GameManager& match) {
     match_ = &match;
     waitFrames_ = -1;
     shopPlanned_ = !match.bonus;
+    characterButton_ = nullptr;
   }
   // A glance at the character button once play has brought it up: a person opens the shop when the
   // icon says a character may be bought and the price they remember is covered.
   if (!shopPlanned_) return;
-  const engine::GameObject* button = eng.scene().Find("Character button");
-  if (!button || !button->activeInHierarchy() || !Ready(0.4, 1.0)) return;
+  // Looked for by name until found; the glance itself only asks whether it is shown.
+  if (!characterButton_)
+    for (const auto& o : eng.scene().objects())
+      if (!o->destroyed() && o->name() == "Character button") {
+        characterButton_ = o.get();
+        break;
+      }
+  const engine::GameObject* button = characterButton_.get();
+  if (!button || button->destroyed() || !button->activeInHierarchy() || !Ready(0.4, 1.0)) return;
   shopPlanned_ = false;
   auto& prefs = eng.prefs();
   const bool icon = match.characterAvailableIcon && match.characterAvailableIcon->activeInHierarchy();

@@ -48,6 +48,8 @@ class ProgressBot {
   engine::Ref<game::DanceScene> results_;
   engine::Ref<game::PlayerShop> shop_;
   engine::Ref<game::GameManager> match_;
+  // The match scene's one character button, found once per match, shown or not.
+  engine::Ref<engine::GameObject> characterButton_;
   bool holding_ = false;
   bool tapEarly_ = false;
   bool tapped_ = false;

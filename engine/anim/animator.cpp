@@ -18,8 +18,10 @@ void Animator::ResetTrigger(std::string_view name) {
   if (auto* t = triggers_.Find(name)) t->at = -1.0;
 }
 
-void Animator::SetBool(std::string_view name, bool value) {
-  auto& b = bools_.Slot(name);
+void Animator::SetBool(std::string_view name, bool value) { SetBoolAt(bools_.IndexOf(name), value); }
+
+void Animator::SetBoolAt(size_t index, bool value) {
+  auto& b = bools_.At(index);
   if (b.value != value || b.changedAt < 0.0) b.changedAt = Now();
   b.value = value;
 }

@@ -3,6 +3,7 @@
 // counted and time-stamped); booleans, integers and floats hold their values. The window's
 // procedural clips read these; headless they are only state, which tests read.
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -27,6 +28,12 @@ class Animator final : public Component {
   bool GetBool(std::string_view name) const;
   int GetInteger(std::string_view name) const;
   float GetFloat(std::string_view name) const;
+
+  // A boolean by the position BoolIndex answered (it makes the parameter, false, on first use):
+  // for callers that name the same parameter every frame (see AnimatorBool).
+  size_t BoolIndex(std::string_view name) { return bools_.IndexOf(name); }
+  bool GetBoolAt(size_t index) const { return bools_.At(index).value; }
+  void SetBoolAt(size_t index, bool value);
 
   // How often the trigger fired, and the game time of its last fire (−1 if never).
   int TriggerCount(std::string_view name) const;

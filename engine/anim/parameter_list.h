@@ -24,6 +24,22 @@ class ParameterList {
     return nullptr;
   }
   V* Find(std::string_view name) { return const_cast<V*>(std::as_const(*this).Find(name)); }
+  // The position of the named entry, made with its default value on first use. A position stays
+  // that entry's for the life of the list.
+  std::size_t IndexOf(std::string_view name) {
+    for (std::size_t i = 0; i < inlineCount_; ++i)
+      if (Matches(inline_[i].key, name)) return i;
+    for (std::size_t i = 0; i < more_.size(); ++i)
+      if (Matches(more_[i].key, name)) return kInline + i;
+    const bool inlineEntry = inlineCount_ < kInline;
+    Slot(name);
+    return inlineEntry ? inlineCount_ - 1 : kInline + more_.size() - 1;
+  }
+  // The entry at a position IndexOf answered.
+  V& At(std::size_t index) { return index < kInline ? inline_[index].value : more_[index - kInline].value; }
+  const V& At(std::size_t index) const {
+    return index < kInline ? inline_[index].value : more_[index - kInline].value;
+  }
   // The named entry, made with its default value on first use.
   V& Slot(std::string_view name) {
     if (V* v = Find(name)) return *v;

@@ -7,7 +7,10 @@
 //   OnCollisionEnter / OnTriggerEnter   after the physics step in which the contact began
 //   OnDestroy       once, when the object is removed at the end of a frame
 
+#include <cstddef>
+
 #include "engine/scene/activation_epoch.h"
+#include "engine/scene/scene_object_pool.h"
 #include "engine/scene/object_table.h"
 #include "engine/scene/sequence.h"
 
@@ -26,6 +29,9 @@ class Component {
   virtual ~Component();
   Component(const Component&) = delete;
   Component& operator=(const Component&) = delete;
+  // Components of every type come from the scene object pool (the size is the dynamic type's).
+  static void* operator new(std::size_t bytes) { return SceneObjectPool::Allocate(bytes); }
+  static void operator delete(void* block, std::size_t bytes) noexcept { SceneObjectPool::Release(block, bytes); }
 
   bool enabled() const { return enabled_; }
   void SetEnabled(bool enabled) {
@@ -57,6 +63,8 @@ class Component {
   friend class Scene;
   GameObject* owner_ = nullptr;
   LifeHandle handle_{};
+  // The TypeSlot of the dynamic type: a final type is recognised by it without a cast.
+  size_t typeSlot_ = 0;
   bool enabled_ = true;
   bool awoken_ = false;
   bool started_ = false;

@@ -24,6 +24,7 @@ bool GameObject::DeriveActiveInHierarchy() const {
 void GameObject::Register(Component* c, bool hasUpdate, bool hasLateUpdate, size_t typeSlot) {
   c->owner_ = this;
   c->handle_ = ObjectTable::Acquire();
+  c->typeSlot_ = typeSlot;
   scene_.OnComponentAdded(c, hasUpdate, hasLateUpdate, typeSlot);
 }
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/scene/activation_epoch.h"
+#include "engine/scene/scene_object_pool.h"
 #include "engine/scene/component.h"
 #include "engine/scene/object_table.h"
 #include "engine/scene/transform.h"
@@ -26,6 +27,8 @@ class GameObject {
   ~GameObject();
   GameObject(const GameObject&) = delete;
   GameObject& operator=(const GameObject&) = delete;
+  static void* operator new(std::size_t bytes) { return SceneObjectPool::Allocate(bytes); }
+  static void operator delete(void* block, std::size_t bytes) noexcept { SceneObjectPool::Release(block, bytes); }
 
   const std::string& name() const { return name_; }
   void SetName(std::string name) { name_ = std::move(name); }
@@ -66,8 +69,15 @@ class GameObject {
 
   template <class T>
   T* GetComponent() const {
-    for (const auto& c : components_)
-      if (auto* t = dynamic_cast<T*>(c.get())) return t;
+    if constexpr (std::is_final_v<T>) {
+      // Nothing derives from T: a component is one exactly when its dynamic type is T.
+      const size_t slot = TypeSlot::Of<T>();
+      for (const auto& c : components_)
+        if (c->typeSlot_ == slot) return static_cast<T*>(c.get());
+    } else {
+      for (const auto& c : components_)
+        if (auto* t = dynamic_cast<T*>(c.get())) return t;
+    }
     return nullptr;
   }
 
@@ -92,6 +102,8 @@ class GameObject {
   template <class T>
   void CollectInChildren(std::vector<T*>& out, bool includeInactive) const;
 
+  static constexpr size_t kComponentsReserved = 4;
+
   Scene& scene_;
   std::string name_;
   std::string tag_ = "Untagged";
@@ -111,6 +123,8 @@ T* GameObject::AddComponent(Args&&... args) {
   static_assert(std::is_base_of_v<Component, T>, "components derive from engine::Component");
   auto owned = std::make_unique<T>(std::forward<Args>(args)...);
   T* c = owned.get();
+  // Objects carry a few components: room for them at once, rather than growing one by one.
+  if (components_.empty()) components_.reserve(kComponentsReserved);
   components_.push_back(std::move(owned));
   // A class that does not override a hook inherits Component's, whose member pointer type names
   // Component: such components are left out of the per-frame lists.

@@ -9,6 +9,18 @@ void EventSystem::Add(DLLType kind, std::string_view moduleName) {
   modules_[kind] = std::string(moduleName);
   auto& systems = systems_[kind];
   systems.clear();
+  // The hook lists point into systems_, whose objects of this kind are gone now: they are made
+  // again however the registration ends.
+  try {
+    Fill(systems, moduleName);
+  } catch (...) {
+    Relist();
+    throw;
+  }
+  Relist();
+}
+
+void EventSystem::Fill(std::vector<Registered>& systems, std::string_view moduleName) {
   for (const CodeTypeEntry& entry : CodeModule::TypesOf(moduleName)) {
     if (!entry.create) continue;
     std::shared_ptr<ICodeType> object = entry.create();
@@ -28,16 +40,22 @@ void EventSystem::Add(DLLType kind, std::string_view moduleName) {
   }
 }
 
+void EventSystem::Relist() {
+  updates_.clear();
+  lateUpdates_.clear();
+  for (const auto& [k, registered] : systems_)
+    for (const auto& s : registered) {
+      if (s.update) updates_.push_back(s.update);
+      if (s.late) lateUpdates_.push_back(s.late);
+    }
+}
+
 void EventSystem::Update() {
-  for (auto& [kind, systems] : systems_)
-    for (auto& s : systems)
-      if (s.update) s.update->Update();
+  for (size_t i = 0; i < updates_.size(); ++i) updates_[i]->Update();
 }
 
 void EventSystem::LateUpdate() {
-  for (auto& [kind, systems] : systems_)
-    for (auto& s : systems)
-      if (s.late) s.late->LateUpdate();
+  for (size_t i = 0; i < lateUpdates_.size(); ++i) lateUpdates_[i]->LateUpdate();
 }
 
 IEvent* EventSystem::GetEvent(std::string_view typeName) const {

@@ -43,8 +43,15 @@ class EventSystem {
     IUpdateSystem* update = nullptr;
     ILateUpdateSystem* late = nullptr;
   };
+  void Fill(std::vector<Registered>& systems, std::string_view moduleName);
+  void Relist();
+
   std::map<DLLType, std::string> modules_;
   std::map<DLLType, std::vector<Registered>> systems_;
+  // The systems' hooks in the order of systems_ (by kind, then registration), made again by every
+  // Add, so that a frame walks one short list.
+  std::vector<IUpdateSystem*> updates_;
+  std::vector<ILateUpdateSystem*> lateUpdates_;
   std::map<std::string, std::shared_ptr<ICodeType>, std::less<>> events_;
   std::map<std::string, IEvent*, std::less<>> eventHandlers_;
 };

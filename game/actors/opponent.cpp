@@ -44,7 +44,7 @@ void Opponent::Update() {
     ReactionTime -= dt;
   }
   if (moving) right = target_.x > t.position().x;
-  if (anim) anim->SetBool("Right", right);
+  if (anim) animRight_.Set(*anim, right);
   if (moving) {
     rotation = right ? 91.0f : -90.0f;
     if (moveParticles && !moveParticles->isPlaying()) moveParticles->Play();
@@ -52,7 +52,7 @@ void Opponent::Update() {
     rotation = 0.0f;
     if (moveParticles && moveParticles->isPlaying()) moveParticles->Stop();
   }
-  if (anim) anim->SetBool("Moving", moving);
+  if (anim) animMoving_.Set(*anim, moving);
   if (!notRotating) {
     t.SetRotation(turnMemo_.Turn(t.rotation(), rotation, dt * turnSpeed));
   }

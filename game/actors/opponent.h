@@ -5,6 +5,7 @@
 // and kill balls are never returned.
 
 #include "engine/anim/animator.h"
+#include "engine/anim/animator_bool.h"
 #include "engine/anim/audio_source.h"
 #include "engine/anim/particle_system.h"
 #include "engine/core/math.h"
@@ -70,6 +71,9 @@ class Opponent final : public engine::Component {
   engine::Transform::LookMemo headLookMemo_;
   // The body's last turn, reused while it stands or runs at a settled heading.
   engine::TurnMemo turnMemo_;
+  // The animator parameters set every frame.
+  engine::AnimatorBool animRight_{"Right"};
+  engine::AnimatorBool animMoving_{"Moving"};
 
   bool BallLastHitByPlayer() const;
 

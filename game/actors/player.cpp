@@ -44,8 +44,8 @@ void Player::Update() {
   MovementStep();
   if (barInUse())
     BarStep();
-  else if (indicator && indicator->GetBool("Active"))
-    indicator->SetBool("Active", false);
+  else if (indicator && indicatorActive_.Get(*indicator))
+    indicatorActive_.Set(*indicator, false);
   if (!ball && !showBar) return;
   RangeStep();
   if (windowOpen()) PressStep();
@@ -65,7 +65,7 @@ void Player::MovementStep() {
     t.SetPosition(next);
     right = target.x < next.x;
   }
-  if (anim) anim->SetBool("Right", right);
+  if (anim) animRight_.Set(*anim, right);
   if (moving) {
     rotation = right ? -90.0f : 91.0f;
     if (moveParticles && !moveParticles->isPlaying()) moveParticles->Play();
@@ -73,15 +73,15 @@ void Player::MovementStep() {
     rotation = 180.0f;
     if (moveParticles && moveParticles->isPlaying()) moveParticles->Stop();
   }
-  if (anim) anim->SetBool("Moving", moving);
+  if (anim) animMoving_.Set(*anim, moving);
   t.SetRotation(turnMemo_.Turn(t.rotation(), rotation, dt * turnSpeed));
 }
 
 void Player::BarStep() {
   if (!indicatorFill || !indicator) return;
   float f = fill();
-  if (!indicator->GetBool("Active")) {
-    indicator->SetBool("Active", true);
+  if (!indicatorActive_.Get(*indicator)) {
+    indicatorActive_.Set(*indicator, true);
     indicatorFill->SetFillAmount(0.0f);
     f = 0.0f;
     delta = 1.0f;
@@ -106,13 +106,13 @@ void Player::RangeStep() {
   if (showBar || (dz < ballRange && ballLive)) {
     if (!windowOpen()) OpenWindow();
   } else if (windowOpen()) {
-    rangeCircle->SetBool("Show", false);
+    rangeShow_.Set(*rangeCircle, false);
   }
 }
 
 void Player::OpenWindow() {
   if (!rangeCircle) return;
-  rangeCircle->SetBool("Show", true);
+  rangeShow_.Set(*rangeCircle, true);
   if (!showBar && ballScript && !ballScript->playerHit) {
     engine().time().SetTimeScale(timeScaleTest);
     if (manager) manager->log().ballReached = true;

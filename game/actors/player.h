@@ -4,6 +4,7 @@
 // the lower two thirds of the screen hits it toward the half of the court on that side.
 
 #include "engine/anim/animator.h"
+#include "engine/anim/animator_bool.h"
 #include "engine/anim/audio_source.h"
 #include "engine/anim/particle_system.h"
 #include "engine/core/math.h"
@@ -90,7 +91,9 @@ class Player final : public engine::Component {
   bool shoot() const { return shoot_; }
   bool barInUse() const;
   float powerbarSpeed() const { return powerbarSpeed_; }
-  bool windowOpen() const { return rangeCircle && rangeCircle->GetBool("Show"); }
+  // The power bar is up (its "Active").
+  bool indicatorActive() const { return indicator && indicatorActive_.Get(*indicator); }
+  bool windowOpen() const { return rangeCircle && rangeShow_.Get(*rangeCircle); }
 
  private:
   // The head's last look, reused while its direction stays bitwise the same (a character and a
@@ -98,6 +101,11 @@ class Player final : public engine::Component {
   engine::Transform::LookMemo headLookMemo_;
   // The body's last turn, reused while it stands or runs at a settled heading.
   engine::TurnMemo turnMemo_;
+  // The animator parameters set or read every frame.
+  engine::AnimatorBool animRight_{"Right"};
+  engine::AnimatorBool animMoving_{"Moving"};
+  mutable engine::AnimatorBool indicatorActive_{"Active"};
+  mutable engine::AnimatorBool rangeShow_{"Show"};
 
   void MovementStep();
   void BarStep();

@@ -17,7 +17,7 @@ void Ball::Init() {
 void Ball::Update() {
   if (!circle || !rb) return;
   const bool held = rb->isKinematic();
-  if (circle->GetBool("Paused") != held) circle->SetBool("Paused", held);
+  if (circlePaused_.Get(*circle) != held) circlePaused_.Set(*circle, held);
 }
 
 void Ball::Flames(bool isPowerUp) {

@@ -5,6 +5,7 @@
 // kill ball).
 
 #include "engine/anim/animator.h"
+#include "engine/anim/animator_bool.h"
 #include "engine/physics/rigid_body.h"
 #include "engine/render/material.h"
 #include "engine/scene/component.h"
@@ -55,6 +56,7 @@ class Ball final : public engine::Component {
 
   engine::Ref<engine::GameObject> ballEffectGo;
   engine::Ref<engine::GameObject> killEffectGo;
+  engine::AnimatorBool circlePaused_{"Paused"};
 };
 
 }  // namespace game

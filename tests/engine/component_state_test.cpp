@@ -6,6 +6,9 @@
 #include <gtest/gtest.h>
 
 #include "engine/anim/animator.h"
+#include "engine/anim/animator_bool.h"
+#include "engine/physics/box_collider.h"
+#include "engine/physics/sphere_collider.h"
 #include "engine/render/mesh_renderer.h"
 #include "engine/scene/engine.h"
 #include "engine/ui/image.h"
@@ -69,6 +72,71 @@ TEST(AnimatorTest, ManyParametersOfOneKindEachKeepTheirOwnValue) {
   EXPECT_FALSE(anim->GetBool("H"));
   EXPECT_EQ(anim->TriggerCount("H"), 1);
   EXPECT_EQ(anim->TriggerCount("a name longer"), 0) << "a prefix is another name";
+}
+
+// A parameter kept by position must follow its caller from one controller to the next: to another
+// animator whose parameters lie in another order, and to a new animator that took the slot of a
+// removed one, beyond the parameters kept inside the list too.
+TEST(AnimatorTest, ABooleanKeptByPositionFollowsEveryChangeOfController) {
+  Engine engine;
+  auto made = [&](std::vector<std::string> first) {
+    auto* a = engine.scene().CreateObject("controller")->AddComponent<Animator>();
+    for (const auto& name : first) a->SetBool(name, true);
+    return a;
+  };
+  AnimatorBool show("Show");
+  Animator* a = made({});
+  Animator* b = made({"A", "B", "C", "D", "E", "Hide"});  // "Show" lands past the inline entries
+
+  EXPECT_FALSE(show.Get(*a));
+  show.Set(*a, true);
+  EXPECT_TRUE(a->GetBool("Show"));
+  EXPECT_FALSE(show.Get(*b)) << "another controller starts from its own default";
+  show.Set(*b, true);
+  show.Set(*b, false);
+  EXPECT_TRUE(a->GetBool("Show"));
+  EXPECT_FALSE(b->GetBool("Show"));
+  for (const char* name : {"A", "B", "C", "D", "E", "Hide"}) EXPECT_TRUE(b->GetBool(name)) << name << " of b was touched";
+  EXPECT_TRUE(show.Get(*a)) << "back to the first controller";
+
+  // Set at 1/60 s; setting the same value again is no change, by position or by name.
+  engine.RunFrame(1.0 / 60.0);
+  show.Set(*a, true);
+  EXPECT_EQ(a->BoolChangedAt("Show"), 0.0);
+  show.Set(*a, false);
+  EXPECT_NEAR(a->BoolChangedAt("Show"), 1.0 / 60.0, 1e-12);
+
+  engine.scene().Destroy(&a->gameObject());
+  engine.RunFrame(1.0 / 60.0);
+  Animator* c = made({"X", "Y"});  // may reuse a's slot, with "Show" at another position
+  EXPECT_FALSE(show.Get(*c));
+  show.Set(*c, true);
+  EXPECT_TRUE(c->GetBool("Show"));
+  EXPECT_TRUE(c->GetBool("X") && c->GetBool("Y"));
+  EXPECT_FALSE(b->GetBool("Show"));
+}
+
+// Lookups by a final type go by the component's type number, by a base class through the cast:
+// both must answer the first component of that kind, and nothing for a kind the object lacks.
+TEST(ComponentLookupTest, FinalTypesAndBaseClassesFindTheFirstOfTheirKind) {
+  Engine engine;
+  GameObject* go = engine.scene().CreateObject("thing");
+  auto* renderer = go->AddComponent<MeshRenderer>();
+  auto* sphere = go->AddComponent<SphereCollider>();
+  auto* first = go->AddComponent<Animator>();
+  go->AddComponent<BoxCollider>();
+  go->AddComponent<Animator>();
+  GameObject* other = engine.scene().CreateObject("other");
+  other->AddComponent<Animator>();
+
+  EXPECT_EQ(go->GetComponent<MeshRenderer>(), renderer);
+  EXPECT_EQ(go->GetComponent<Animator>(), first);
+  EXPECT_EQ(go->GetComponent<SphereCollider>(), sphere);
+  EXPECT_EQ(go->GetComponent<Collider>(), sphere);
+  EXPECT_EQ(go->GetComponent<Component>(), renderer);
+  EXPECT_EQ(go->GetComponent<Image>(), nullptr);
+  EXPECT_EQ(other->GetComponent<MeshRenderer>(), nullptr);
+  EXPECT_EQ(other->GetComponent<Collider>(), nullptr);
 }
 
 TEST(MeshRendererTest, PerInstanceMaterialsAreCopiesOfTheSharedAssets) {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/scene/engine.h"
+#include "engine/scene/scene_object_pool.h"
 #include "tests/engine/hook_log.h"
 #include "tests/engine/on_update.h"
 
@@ -16,6 +17,41 @@ using enginetest::OnUpdate;
 
 long Count(const std::vector<std::string>& log, const std::string& entry) {
   return std::count(log.begin(), log.end(), entry);
+}
+
+// The memory of a removed object and its components is the first the next ones of their sizes
+// get: a reference kept to the removed ones must still read as absent, and the new ones start
+// from their own state, not from what the old ones left there.
+TEST(ObjectMemoryTest, ObjectsMadeInTheMemoryOfRemovedOnesAreNewAndOldReferencesStayAbsent) {
+  std::vector<std::string> log;
+  Engine engine;
+  GameObject* old = engine.scene().CreateObject("old");
+  auto* oldLog = old->AddComponent<HookLog>(log);
+  old->SetActive(false);
+  old->SetTag("Ball");
+  const Ref<GameObject> oldObject(old);
+  const Ref<HookLog> oldComponent(oldLog);
+  engine.scene().Destroy(old);
+  engine.RunFrame(1.0 / 60.0);
+  ASSERT_FALSE(oldObject);
+
+  GameObject* made = engine.scene().CreateObject("new");
+  auto* madeLog = made->AddComponent<HookLog>(log);
+  if (SceneObjectPool::pooled()) {
+    EXPECT_EQ(static_cast<void*>(made), static_cast<void*>(old)) << "the freed block is taken again";
+    EXPECT_EQ(static_cast<void*>(madeLog), static_cast<void*>(oldLog));
+  }
+  EXPECT_FALSE(oldObject);
+  EXPECT_FALSE(oldComponent);
+  EXPECT_EQ(Ref<GameObject>(made).get(), made);
+  EXPECT_EQ(Ref<HookLog>(madeLog).get(), madeLog);
+  EXPECT_TRUE(made->activeSelf());
+  EXPECT_EQ(made->tag(), "Untagged");
+  EXPECT_EQ(made->name(), "new");
+  EXPECT_EQ(made->GetComponent<HookLog>(), madeLog);
+  engine.RunFrame(1.0 / 60.0);
+  EXPECT_EQ(Count(log, "new.Start"), 1);
+  EXPECT_EQ(Count(log, "old.Start"), 0) << "the old one was inactive until it went";
 }
 
 class ObjectLifetimeTest : public testing::Test {

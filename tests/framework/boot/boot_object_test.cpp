@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <stdexcept>
+#include <string>
 
 #include "engine/scene/engine.h"
 #include "engine/scene/game_object.h"
@@ -131,6 +132,56 @@ TEST_F(BootObject, RegistryMakesOneOfEachMarkedClassAndReportsHandlersThatAreNoE
   ASSERT_NE(registry.GetEvent("FrameworkStart"), nullptr);
   EXPECT_EQ(registry.GetEvent("NotAnEvent"), nullptr);
   EXPECT_THROW(registry.GetEvent("FrameworkStart")->Run(), std::logic_error);
+}
+
+// Each frame's pass runs the systems by kind (the framework's before the game's, whatever the order
+// they were registered in), each kind in declaration order; a kind registered again runs only its
+// new systems, also when a class of the new module fails to be made; a system with one of the two
+// hooks is left out of the other pass.
+TEST_F(BootObject, RegistryRunsTheSystemsByKindThenDeclarationAndReplacesAKindRegisteredAgain) {
+  static std::string calls;
+  calls.clear();
+  struct Both : framework::IUpdateSystem, framework::ILateUpdateSystem {
+    void Update() override { calls += "U" + std::string(name()); }
+    void LateUpdate() override { calls += "L" + std::string(name()); }
+    virtual const char* name() const = 0;
+  };
+  struct A : Both { const char* name() const override { return "a"; } };
+  struct B : Both { const char* name() const override { return "b"; } };
+  struct C : Both { const char* name() const override { return "c"; } };
+  struct LateOnly : framework::ILateUpdateSystem {
+    void LateUpdate() override { calls += "Ld"; }
+  };
+  struct Fails : framework::ICodeType {
+    Fails() { throw std::runtime_error("cannot be made"); }
+  };
+  using framework::CodeModule;
+  using framework::CodeTypeMark;
+  CodeModule::DeclareType<B>("game one", "B", CodeTypeMark::ComponentSystem);
+  CodeModule::DeclareType<LateOnly>("game one", "LateOnly", CodeTypeMark::ComponentSystem);
+  CodeModule::DeclareType<C>("game two", "C", CodeTypeMark::ComponentSystem);
+  CodeModule::DeclareType<A>("framework", "A", CodeTypeMark::ComponentSystem);
+  framework::EventSystem registry;
+  registry.Add(framework::DLLType::Hotfix, "game one");
+  registry.Add(framework::DLLType::Model, "framework");
+  registry.Update();
+  registry.LateUpdate();
+  EXPECT_EQ(calls, "UaUbLaLbLd");
+  calls.clear();
+  registry.Add(framework::DLLType::Hotfix, "game two");
+  registry.Update();
+  registry.LateUpdate();
+  EXPECT_EQ(calls, "UaUcLaLc");
+  EXPECT_EQ(registry.systemCount(), 2u);
+
+  CodeModule::DeclareType<B>("game three", "B", CodeTypeMark::ComponentSystem);
+  CodeModule::DeclareType<Fails>("game three", "Fails", CodeTypeMark::ComponentSystem);
+  CodeModule::DeclareType<C>("game three", "C", CodeTypeMark::ComponentSystem);
+  EXPECT_THROW(registry.Add(framework::DLLType::Hotfix, "game three"), std::runtime_error);
+  calls.clear();
+  registry.Update();
+  registry.LateUpdate();
+  EXPECT_EQ(calls, "UaUbLaLb") << "what was made before the failure runs; nothing of game two is left";
 }
 
 TEST_F(BootObject, ServiceContainerDispatchesTheStartRouteOnItsFirstFrame) {
