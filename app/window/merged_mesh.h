@@ -29,6 +29,8 @@ class MergedMesh {
   // Appends a copy of `mesh` placed by `model`, in `colour`.
   void Add(const MeshData& mesh, const glm::mat4& model, const glm::vec4& colour);
   bool empty() const { return indices_.empty(); }
+  // Indices on the GPU, drawn by Draw().
+  GLsizei indexCount() const { return uploaded_; }
   // Hands what was added since the last Clear to the GPU. Needs a current GL context.
   void Upload();
   // Draws what was last uploaded with the program in use.

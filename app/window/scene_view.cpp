@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdint>
+#include <ctime>
 
 #include <glm/gtc/matrix_access.hpp>
 #include <glm/gtc/matrix_transform.hpp>
@@ -19,6 +20,13 @@
 namespace app::window {
 
 namespace {
+
+// The calling thread's CPU time.
+double ThreadSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
+}
 
 constexpr int kShadowMapSize = 1024;
 // Half the width of the ground the shadow map covers, in metres.
@@ -528,6 +536,7 @@ void SceneView::DrawShadowMap(const glm::mat4& lightViewProj) {
   mergedCasters_.Upload();
   // Both faces: without the ones turned from the sun, lit surfaces shadow themselves otherwise.
   mergedCasters_.Draw();
+  Count(mergedCasters_.indexCount());
   glDisable(GL_POLYGON_OFFSET_FILL);
 }
 
@@ -681,6 +690,7 @@ void SceneView::DrawBatches() {
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(copies.size() * sizeof(PrimitiveMeshes::Instance)),
                  copies.data(), GL_STREAM_DRAW);
     mesh->DrawInstances(instanceVbo_, static_cast<GLsizei>(copies.size()));
+    Count(mesh->indexCount, static_cast<long>(copies.size()));
   };
   for (const PrimitiveMeshes::Mesh* mesh : batchOrder_) {
     plainCopies_.clear();
@@ -726,6 +736,7 @@ void SceneView::DrawItems(const std::vector<Item>& items) {
       p.Use();
       SetItemUniforms(p, item);
       item.mesh->Draw();
+      Count(item.mesh->indexCount);
     });
 }
 
@@ -748,6 +759,7 @@ void SceneView::DrawSolids() {
     DrawShaded(shading, litMerged_, [&](GlProgram& p) {
       p.Use();
       mesh.Draw();
+      Count(mesh.indexCount());
     });
   }
   glDisable(GL_CULL_FACE);
@@ -794,6 +806,7 @@ void SceneView::DrawParticles(const ParticleField& field, const glm::mat4& view)
     glBlendFunc(GL_SRC_ALPHA, dst);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vs.size() * sizeof(ParticleVertex)), vs.data(), GL_STREAM_DRAW);
     glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(vs.size()));
+    Count(static_cast<long>(vs.size()));
   };
   draw(blended, GL_ONE_MINUS_SRC_ALPHA);
   draw(glowing, GL_ONE);
@@ -804,14 +817,25 @@ void SceneView::DrawParticles(const ParticleField& field, const glm::mat4& view)
 void SceneView::Draw(engine::Engine& eng, const ClipPlayer& clips, const ParticleField& particles, int width, int height,
                      bool finish) {
   passTimes_ = {};
+  issueTimes_ = {};
+  passCounts_ = {};
   auto mark = std::chrono::steady_clock::now();
-  // Adds the time since the last mark to `into`, once the GPU has caught up.
-  auto lap = [&](double& into) {
-    if (!finish) return;
-    glFinish();
-    const auto now = std::chrono::steady_clock::now();
-    into += std::chrono::duration<double>(now - mark).count();
-    mark = now;
+  auto issueMark = mark;
+  double cpuMark = ThreadSeconds();
+  // Adds the time since the last mark to the pass's issue times and, once the GPU has caught up
+  // when finishing, to its pass time.
+  auto lap = [&](double PassTimes::*pass) {
+    const auto issued = std::chrono::steady_clock::now();
+    issueTimes_.wall.*pass += std::chrono::duration<double>(issued - issueMark).count();
+    issueTimes_.cpu.*pass += ThreadSeconds() - cpuMark;
+    if (finish) {
+      glFinish();
+      const auto now = std::chrono::steady_clock::now();
+      passTimes_.*pass += std::chrono::duration<double>(now - mark).count();
+      mark = now;
+    }
+    issueMark = std::chrono::steady_clock::now();
+    cpuMark = ThreadSeconds();
   };
   GLint target = 0;
   glGetIntegerv(GL_FRAMEBUFFER_BINDING, &target);
@@ -860,15 +884,16 @@ void SceneView::Draw(engine::Engine& eng, const ClipPlayer& clips, const Particl
   nearClip_ = camera->nearClip;
   const glm::mat4 lightViewProj = LightMatrix(eye, forward, toLight_, kShadowMapSize);
   Collect(eng, clips, eye, lightViewProj);
-  lap(passTimes_.prepare);
+  lap(&PassTimes::prepare);
 
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LESS);
   glDisable(GL_CULL_FACE);
   glDisable(GL_BLEND);
   glDisable(GL_SCISSOR_TEST);
+  counting_ = &passCounts_.shadows;
   DrawShadowMap(lightViewProj);
-  lap(passTimes_.shadows);
+  lap(&PassTimes::shadows);
 
   glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(target));
   glViewport(0, 0, width, height);
@@ -890,10 +915,13 @@ void SceneView::Draw(engine::Engine& eng, const ClipPlayer& clips, const Particl
   // The batches and the merged solids are closed surfaces seen from outside: back faces are culled.
   glFrontFace(FrontFaceOf(viewProj_));
   glEnable(GL_CULL_FACE);
+  counting_ = &passCounts_.crowd;
   DrawBatches();
-  lap(passTimes_.crowd);
+  lap(&PassTimes::crowd);
+  counting_ = &passCounts_.solids;
   DrawSolids();
-  lap(passTimes_.solids);
+  lap(&PassTimes::solids);
+  counting_ = &passCounts_.seeThrough;
 
   glEnable(GL_BLEND);
   glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
@@ -906,7 +934,7 @@ void SceneView::Draw(engine::Engine& eng, const ClipPlayer& clips, const Particl
   glBindVertexArray(0);
   glDisable(GL_BLEND);
   glDisable(GL_DEPTH_TEST);
-  lap(passTimes_.seeThrough);
+  lap(&PassTimes::seeThrough);
 }
 
 }  // namespace app::window

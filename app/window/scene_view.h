@@ -52,6 +52,16 @@ class SceneView {
     double seeThrough = 0.0;  // blended items and particles
   };
 
+  // What each pass of the last frame asked of the driver: draw calls and vertices fed to the
+  // vertex stage (indices times copies), the work that runs on the thread issuing GL calls.
+  struct PassCount {
+    int draws = 0;
+    long vertices = 0;
+  };
+  struct PassCounts {
+    PassCount shadows, crowd, solids, seeThrough;
+  };
+
   // Draws into the bound framebuffer (width × height pixels), which it clears, stencil included:
   // with a stencil buffer, large surfaces skip the shadow lookup where no shadow can fall. With
   // `finish` each pass is waited for and timed (see passTimes()).
@@ -70,6 +80,14 @@ class SceneView {
   // must match (for tests).
   void SetOcclusionCulling(bool on) { occlusionCulling_ = on; }
   const PassTimes& passTimes() const { return passTimes_; }
+  const PassCounts& passCounts() const { return passCounts_; }
+  // Seconds the calling thread spent issuing each pass of the last frame, by the wall clock and
+  // in its own CPU time: what the driver does on this thread, not the rasteriser's threads. Not
+  // waited for unless `finish` was given.
+  struct IssueTimes {
+    PassTimes wall, cpu;
+  };
+  const IssueTimes& issueTimes() const { return issueTimes_; }
 
  private:
   struct World {
@@ -169,6 +187,13 @@ class SceneView {
   glm::vec3 toLight_{0.0f, 1.0f, 0.0f};
   int itemsDrawn_ = 0;
   PassTimes passTimes_;
+  IssueTimes issueTimes_;
+  PassCounts passCounts_;
+  PassCount* counting_ = &passCounts_.shadows;  // the pass being drawn
+  void Count(long indices, long copies = 1) {
+    ++counting_->draws;
+    counting_->vertices += indices * copies;
+  }
 };
 
 }  // namespace app::window
