@@ -13,6 +13,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <imgui.h>
@@ -29,6 +30,14 @@ namespace {
 constexpr int kWidth = 540, kHeight = 960;
 constexpr double kGoal = 12.0;
 constexpr double kFrameBudgetMs = 8.0;  // 120 frames a second
+
+void Add(app::window::SceneView::PassTimes& into, const app::window::SceneView::PassTimes& from) {
+  into.prepare += from.prepare;
+  into.shadows += from.shadows;
+  into.crowd += from.crowd;
+  into.solids += from.solids;
+  into.seeThrough += from.seeThrough;
+}
 
 app::window::GameWindow* Window() {
   static std::unique_ptr<app::window::GameWindow> window = [] {
@@ -78,18 +87,26 @@ void BM_DrawMatchFrame(benchmark::State& state) {
     window->Swap();
     glFinish();
   }
+  // Untimed: the same frame drawn as above, for the time this thread spends issuing each pass
+  // (by the wall clock and in its CPU time), driver included and nothing waited for.
+  constexpr int kTimedFrames = 20;
+  app::window::SceneView::IssueTimes issued;
+  for (int i = 0; i < kTimedFrames; ++i) {
+    renderer.Draw(eng);
+    const auto& t = renderer.sceneView().issueTimes();
+    Add(issued.wall, t.wall);
+    Add(issued.cpu, t.cpu);
+    renderer.target().BlitToWindow(kWidth, kHeight);
+    window->Swap();
+    glFinish();
+  }
   // Untimed: the same frame with each pass waited for, for the breakdown beside the table's times
   // (milliseconds a frame).
-  constexpr int kTimedFrames = 20;
   app::window::SceneView::PassTimes passes;
   double interface = 0.0;
   for (int i = 0; i < kTimedFrames; ++i) {
     renderer.Draw(eng, true, true);
-    const auto& p = renderer.sceneView().passTimes();
-    passes.shadows += p.shadows;
-    passes.crowd += p.crowd;
-    passes.solids += p.solids;
-    passes.seeThrough += p.seeThrough;
+    Add(passes, renderer.sceneView().passTimes());
     interface += renderer.timings().interface;
   }
   auto perFrame = [&](double seconds) { return benchmark::Counter(seconds * 1e3 / kTimedFrames); };
@@ -98,6 +115,23 @@ void BM_DrawMatchFrame(benchmark::State& state) {
   state.counters["solid_ms"] = perFrame(passes.solids);
   state.counters["blend_ms"] = perFrame(passes.seeThrough);
   state.counters["ui_ms"] = perFrame(interface);
+  for (const auto& [suffix, times] : {std::pair{"_issue_ms", &issued.wall}, std::pair{"_cpu_ms", &issued.cpu}}) {
+    state.counters[std::string("prep") + suffix] = perFrame(times->prepare);
+    state.counters[std::string("shadow") + suffix] = perFrame(times->shadows);
+    state.counters[std::string("crowd") + suffix] = perFrame(times->crowd);
+    state.counters[std::string("solid") + suffix] = perFrame(times->solids);
+    state.counters[std::string("blend") + suffix] = perFrame(times->seeThrough);
+  }
+  // What each pass of the last frame fed the vertex stage, and in how many draws.
+  const app::window::SceneView::PassCounts& counts = renderer.sceneView().passCounts();
+  const std::pair<const char*, const app::window::SceneView::PassCount*> named[] = {
+      {"shadow", &counts.shadows}, {"crowd", &counts.crowd}, {"solid", &counts.solids}, {"blend", &counts.seeThrough}};
+  for (const auto& [name, count] : named) {
+    state.counters[std::string(name) + "_vtx"] = static_cast<double>(count->vertices);
+    state.counters[std::string(name) + "_draws"] = count->draws;
+  }
+  // 1 when the last frame drew the casters that did not move from the kept depth.
+  state.counters["shadow_kept"] = renderer.sceneView().shadowsReused() ? 1 : 0;
   // What the interface of the last frame asked of the driver.
   if (const ImDrawData* ui = ImGui::GetDrawData()) {
     int draws = 0;

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdint>
+#include <ctime>
 
 #include <glm/gtc/matrix_access.hpp>
 #include <glm/gtc/matrix_transform.hpp>
@@ -19,6 +20,13 @@
 namespace app::window {
 
 namespace {
+
+// The calling thread's CPU time.
+double ThreadSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
+}
 
 constexpr int kShadowMapSize = 1024;
 // Half the width of the ground the shadow map covers, in metres.
@@ -38,18 +46,13 @@ constexpr float kShadowReachTexels = 6.0f;
 constexpr float kSunBehind = 0.35f, kSunLeft = 0.6f, kSunUp = 1.0f;
 const glm::vec3 kSunColour(0.58f, 0.56f, 0.52f);
 
-// The lit shader's vertex stage; with INSTANCED defined, each copy brings its own model matrix
-// and colour as instance attributes; with MERGED, the vertices are in world space already and
-// bring their colour (see MergedMesh). Without SHADOWED the shadow map is not looked up, for the
-// pixels no shadow can reach: most of the ground, the court and the stands.
+// The lit shader's vertex stage; with MERGED, the vertices are in world space already and bring
+// their colour (see MergedMesh). Without SHADOWED the shadow map is not looked up, for the pixels
+// no shadow can reach: most of the ground, the court and the stands.
 const char* kLitVertex = R"(
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
-#ifdef INSTANCED
-layout(location = 4) in mat4 aModel;
-layout(location = 8) in vec4 aColour;
-flat out vec4 vColour;
-#elif defined(MERGED)
+#ifdef MERGED
 layout(location = 8) in vec4 aColour;
 flat out vec4 vColour;
 #else
@@ -66,25 +69,13 @@ uniform float uNormalOffset;
 out vec4 vLight;
 #endif
 void main() {
-#ifdef INSTANCED
-  mat4 model = aModel;
-  // The inverse transpose up to scale (normals are normalised later): the cofactors, signed by
-  // the determinant, at a fraction of an inverse's cost per vertex.
-  vec3 c0 = aModel[0].xyz, c1 = aModel[1].xyz, c2 = aModel[2].xyz;
-  mat3 normalMatrix = mat3(cross(c1, c2), cross(c2, c0), cross(c0, c1));
-  if (dot(c0, normalMatrix[0]) < 0.0) normalMatrix = -normalMatrix;
-  vColour = aColour;
-#elif !defined(MERGED)
-  mat4 model = uModel;
-  mat3 normalMatrix = uNormalMatrix;
-#endif
 #ifdef MERGED
   vColour = aColour;
   vec4 w = vec4(aPos, 1.0);
   vNormal = aNormal;
 #else
-  vec4 w = model * vec4(aPos, 1.0);
-  vNormal = normalMatrix * aNormal;
+  vec4 w = uModel * vec4(aPos, 1.0);
+  vNormal = uNormalMatrix * aNormal;
 #endif
   vWorld = w.xyz;
 #ifdef SHADOWED
@@ -113,7 +104,7 @@ uniform int uFog;
 uniform vec3 uFogColor;
 uniform vec2 uFogRange;
 out vec4 fragColor;
-#if defined(INSTANCED) || defined(MERGED)
+#ifdef MERGED
 flat in vec4 vColour;
 #endif
 
@@ -139,7 +130,7 @@ float Shadow() { return 1.0; }
 #endif
 
 void main() {
-#if defined(INSTANCED) || defined(MERGED)
+#ifdef MERGED
   vec4 base = vColour;
 #else
   vec4 base = uColors[0];
@@ -241,49 +232,24 @@ glm::mat4 LocalMatrix(const engine::Transform& t) {
 }  // namespace
 
 SceneView::~SceneView() {
-  if (shadowFbo_) glDeleteFramebuffers(1, &shadowFbo_);
-  if (shadowMap_) glDeleteTextures(1, &shadowMap_);
   if (particleVbo_) glDeleteBuffers(1, &particleVbo_);
-  if (instanceVbo_) glDeleteBuffers(1, &instanceVbo_);
   if (particleVao_) glDeleteVertexArrays(1, &particleVao_);
 }
 
 bool SceneView::Init(std::string& error) {
-  const std::string plain = "#version 330 core\n", instanced = plain + "#define INSTANCED\n",
-                    merged = plain + "#define MERGED\n";
+  const std::string plain = "#version 330 core\n", merged = plain + "#define MERGED\n";
   auto build = [&](LitPrograms& programs, const std::string& head) {
     const std::string shadowed = head + "#define SHADOWED\n";
     return programs.plain.Build(head + kLitVertex, head + kLitFragment, error) &&
            programs.shadowed.Build(shadowed + kLitVertex, shadowed + kLitFragment, error);
   };
-  if (!build(lit_, plain) || !build(litInstanced_, instanced) || !build(litMerged_, merged) ||
+  if (!build(lit_, plain) || !build(litMerged_, merged) ||
       !depth_.Build(kDepthVertex, kDepthFragment, error) ||
       !particle_.Build(kParticleVertex, kParticleFragment, error))
     return false;
 
-  glGenTextures(1, &shadowMap_);
-  glBindTexture(GL_TEXTURE_2D, shadowMap_);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, kShadowMapSize, kShadowMapSize, 0, GL_DEPTH_COMPONENT, GL_FLOAT,
-               nullptr);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
-  glGenFramebuffers(1, &shadowFbo_);
-  glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
-  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowMap_, 0);
-  glDrawBuffer(GL_NONE);
-  glReadBuffer(GL_NONE);
-  const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
-  glBindFramebuffer(GL_FRAMEBUFFER, 0);
-  if (!complete) {
-    error = "shadow map framebuffer incomplete";
-    return false;
-  }
+  if (!shadowMap_.Init(kShadowMapSize, error)) return false;
 
-  glGenBuffers(1, &instanceVbo_);
   glGenVertexArrays(1, &particleVao_);
   glBindVertexArray(particleVao_);
   glGenBuffers(1, &particleVbo_);
@@ -460,10 +426,11 @@ void SceneView::Place(Item& item, const glm::vec3& eye, const glm::mat4& lightVi
   // What lies outside the view is not drawn, but may still throw a shadow into it.
   if (opaque && item.castShadows && MayBeSeen(lightViewProj, centre, item.extent)) casters_.push_back(item);
   if (!MayBeSeen(viewProj_, centre, item.extent) || (!occluders_.empty() && HiddenByOccluder(item.model))) return;
-  // Plain small things that throw no shadow (the crowd) are drawn in batches, one per mesh.
+  // Plain small things that throw no shadow (the crowd) are gathered by mesh and drawn merged,
+  // before the other solids.
   if (item.closed && !item.castShadows && item.bandCount == 1 && item.emission == 0.0f && item.extent < 1.0f &&
       glm::determinant(glm::mat3(item.model)) > 0.0f) {
-    std::vector<PrimitiveMeshes::Instance>& batch = batches_[item.mesh];
+    std::vector<Copy>& batch = batches_[item.mesh];
     if (batch.empty()) batchOrder_.push_back(item.mesh);
     batch.push_back({item.model, item.colors[0]});
     ++batched_;
@@ -515,20 +482,11 @@ glm::mat4 SceneView::LightMatrix(const glm::vec3& eye, const glm::vec3& forward,
 }
 
 void SceneView::DrawShadowMap(const glm::mat4& lightViewProj) {
-  glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
-  glViewport(0, 0, kShadowMapSize, kShadowMapSize);
-  glClear(GL_DEPTH_BUFFER_BIT);
-  glEnable(GL_POLYGON_OFFSET_FILL);
-  glPolygonOffset(2.0f, 4.0f);
-  depth_.Use();
-  depth_.Set("uLightViewProj", lightViewProj);
-  depth_.Set("uModel", glm::mat4(1.0f));
-  mergedCasters_.Clear();
-  for (const Item& item : casters_) mergedCasters_.Add(item.casterMesh->data, item.model, item.colors[0]);
-  mergedCasters_.Upload();
-  // Both faces: without the ones turned from the sun, lit surfaces shadow themselves otherwise.
-  mergedCasters_.Draw();
-  glDisable(GL_POLYGON_OFFSET_FILL);
+  shadowCasters_.clear();
+  for (const Item& item : casters_) shadowCasters_.push_back({&item.casterMesh->data, item.model});
+  shadowMap_.Draw(lightViewProj, shadowCasters_, depth_);
+  counting_->draws += shadowMap_.stats().draws;
+  counting_->vertices += shadowMap_.stats().vertices;
 }
 
 SceneView::PixelRect SceneView::ScreenRect(const glm::mat4& model, bool withShadow) const {
@@ -673,22 +631,20 @@ void SceneView::SetFrameUniforms(GlProgram& p, const glm::vec3& eye, const glm::
 }
 
 void SceneView::DrawBatches() {
-  if (batchOrder_.empty()) return;
-  auto draw = [&](GlProgram& p, const PrimitiveMeshes::Mesh* mesh, const std::vector<PrimitiveMeshes::Instance>& copies) {
-    if (copies.empty()) return;
+  // One merged mesh per shading, of every copy of every batch's mesh in batch order: one draw
+  // each, its vertices in world space like the other merged solids'.
+  for (MergedMesh& m : crowd_) m.Clear();
+  for (const PrimitiveMeshes::Mesh* mesh : batchOrder_)
+    for (const Copy& copy : batches_[mesh])
+      crowd_[ShadingOf(copy.model) == Shading::Plain ? 0 : 1].Add(mesh->data, copy.model, copy.colour);
+  for (int i = 0; i < 2; ++i) {
+    MergedMesh& mesh = crowd_[i];
+    mesh.Upload();
+    if (mesh.empty()) continue;
+    GlProgram& p = i == 0 ? PlainOf(litMerged_) : litMerged_.shadowed;
     p.Use();
-    glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(copies.size() * sizeof(PrimitiveMeshes::Instance)),
-                 copies.data(), GL_STREAM_DRAW);
-    mesh->DrawInstances(instanceVbo_, static_cast<GLsizei>(copies.size()));
-  };
-  for (const PrimitiveMeshes::Mesh* mesh : batchOrder_) {
-    plainCopies_.clear();
-    shadowedCopies_.clear();
-    for (const PrimitiveMeshes::Instance& copy : batches_[mesh])
-      (ShadingOf(copy.model) == Shading::Plain ? plainCopies_ : shadowedCopies_).push_back(copy);
-    draw(PlainOf(litInstanced_), mesh, plainCopies_);
-    draw(litInstanced_.shadowed, mesh, shadowedCopies_);
+    mesh.Draw();
+    Count(mesh.indexCount());
   }
   glBindVertexArray(0);
 }
@@ -726,6 +682,7 @@ void SceneView::DrawItems(const std::vector<Item>& items) {
       p.Use();
       SetItemUniforms(p, item);
       item.mesh->Draw();
+      Count(item.mesh->indexCount);
     });
 }
 
@@ -748,6 +705,7 @@ void SceneView::DrawSolids() {
     DrawShaded(shading, litMerged_, [&](GlProgram& p) {
       p.Use();
       mesh.Draw();
+      Count(mesh.indexCount());
     });
   }
   glDisable(GL_CULL_FACE);
@@ -794,6 +752,7 @@ void SceneView::DrawParticles(const ParticleField& field, const glm::mat4& view)
     glBlendFunc(GL_SRC_ALPHA, dst);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vs.size() * sizeof(ParticleVertex)), vs.data(), GL_STREAM_DRAW);
     glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(vs.size()));
+    Count(static_cast<long>(vs.size()));
   };
   draw(blended, GL_ONE_MINUS_SRC_ALPHA);
   draw(glowing, GL_ONE);
@@ -804,14 +763,25 @@ void SceneView::DrawParticles(const ParticleField& field, const glm::mat4& view)
 void SceneView::Draw(engine::Engine& eng, const ClipPlayer& clips, const ParticleField& particles, int width, int height,
                      bool finish) {
   passTimes_ = {};
+  issueTimes_ = {};
+  passCounts_ = {};
   auto mark = std::chrono::steady_clock::now();
-  // Adds the time since the last mark to `into`, once the GPU has caught up.
-  auto lap = [&](double& into) {
-    if (!finish) return;
-    glFinish();
-    const auto now = std::chrono::steady_clock::now();
-    into += std::chrono::duration<double>(now - mark).count();
-    mark = now;
+  auto issueMark = mark;
+  double cpuMark = ThreadSeconds();
+  // Adds the time since the last mark to the pass's issue times and, once the GPU has caught up
+  // when finishing, to its pass time.
+  auto lap = [&](double PassTimes::*pass) {
+    const auto issued = std::chrono::steady_clock::now();
+    issueTimes_.wall.*pass += std::chrono::duration<double>(issued - issueMark).count();
+    issueTimes_.cpu.*pass += ThreadSeconds() - cpuMark;
+    if (finish) {
+      glFinish();
+      const auto now = std::chrono::steady_clock::now();
+      passTimes_.*pass += std::chrono::duration<double>(now - mark).count();
+      mark = now;
+    }
+    issueMark = std::chrono::steady_clock::now();
+    cpuMark = ThreadSeconds();
   };
   GLint target = 0;
   glGetIntegerv(GL_FRAMEBUFFER_BINDING, &target);
@@ -860,15 +830,16 @@ void SceneView::Draw(engine::Engine& eng, const ClipPlayer& clips, const Particl
   nearClip_ = camera->nearClip;
   const glm::mat4 lightViewProj = LightMatrix(eye, forward, toLight_, kShadowMapSize);
   Collect(eng, clips, eye, lightViewProj);
-  lap(passTimes_.prepare);
+  lap(&PassTimes::prepare);
 
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LESS);
   glDisable(GL_CULL_FACE);
   glDisable(GL_BLEND);
   glDisable(GL_SCISSOR_TEST);
+  counting_ = &passCounts_.shadows;
   DrawShadowMap(lightViewProj);
-  lap(passTimes_.shadows);
+  lap(&PassTimes::shadows);
 
   glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(target));
   glViewport(0, 0, width, height);
@@ -883,17 +854,23 @@ void SceneView::Draw(engine::Engine& eng, const ClipPlayer& clips, const Particl
   glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
   MarkShadowRects();
 
-  for (LitPrograms* programs : {&lit_, &litInstanced_, &litMerged_})
+  for (LitPrograms* programs : {&lit_, &litMerged_})
     for (GlProgram* p : {&programs->plain, &programs->shadowed}) SetFrameUniforms(*p, eye, lightViewProj, rs);
   glActiveTexture(GL_TEXTURE0);
-  glBindTexture(GL_TEXTURE_2D, shadowMap_);
+  glBindTexture(GL_TEXTURE_2D, shadowMap_.texture());
   // The batches and the merged solids are closed surfaces seen from outside: back faces are culled.
   glFrontFace(FrontFaceOf(viewProj_));
   glEnable(GL_CULL_FACE);
+  counting_ = &passCounts_.crowd;
   DrawBatches();
-  lap(passTimes_.crowd);
+  // Handed to the rasteriser now, so that it shades the crowd while the solids are issued: a
+  // software renderer otherwise starts on a target's drawing only once the target changes.
+  glFlush();
+  lap(&PassTimes::crowd);
+  counting_ = &passCounts_.solids;
   DrawSolids();
-  lap(passTimes_.solids);
+  lap(&PassTimes::solids);
+  counting_ = &passCounts_.seeThrough;
 
   glEnable(GL_BLEND);
   glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
@@ -906,7 +883,7 @@ void SceneView::Draw(engine::Engine& eng, const ClipPlayer& clips, const Particl
   glBindVertexArray(0);
   glDisable(GL_BLEND);
   glDisable(GL_DEPTH_TEST);
-  lap(passTimes_.seeThrough);
+  lap(&PassTimes::seeThrough);
 }
 
 }  // namespace app::window

@@ -16,6 +16,7 @@
 #include <glm/glm.hpp>
 
 #include "app/window/gl_program.h"
+#include "app/window/kept_shadow_map.h"
 #include "app/window/merged_mesh.h"
 #include "app/window/primitive_meshes.h"
 #include "engine/scene/object_table.h"
@@ -52,6 +53,16 @@ class SceneView {
     double seeThrough = 0.0;  // blended items and particles
   };
 
+  // What each pass of the last frame asked of the driver: draw calls and vertices fed to the
+  // vertex stage (indices times copies), the work that runs on the thread issuing GL calls.
+  struct PassCount {
+    int draws = 0;
+    long vertices = 0;
+  };
+  struct PassCounts {
+    PassCount shadows, crowd, solids, seeThrough;
+  };
+
   // Draws into the bound framebuffer (width × height pixels), which it clears, stencil included:
   // with a stencil buffer, large surfaces skip the shadow lookup where no shadow can fall. With
   // `finish` each pass is waited for and timed (see passTimes()).
@@ -70,6 +81,19 @@ class SceneView {
   // must match (for tests).
   void SetOcclusionCulling(bool on) { occlusionCulling_ = on; }
   const PassTimes& passTimes() const { return passTimes_; }
+  // Off: every shadow caster is drawn into the shadow map every frame, none kept (the reference
+  // the kept depth must match, for tests).
+  void SetKeptShadows(bool on) { shadowMap_.SetKeeping(on); }
+  // Whether the last frame drew the casters that did not move from the kept depth.
+  bool shadowsReused() const { return shadowMap_.stats().reused; }
+  const PassCounts& passCounts() const { return passCounts_; }
+  // Seconds the calling thread spent issuing each pass of the last frame, by the wall clock and
+  // in its own CPU time: what the driver does on this thread, not the rasteriser's threads. Not
+  // waited for unless `finish` was given.
+  struct IssueTimes {
+    PassTimes wall, cpu;
+  };
+  const IssueTimes& issueTimes() const { return issueTimes_; }
 
  private:
   struct World {
@@ -141,18 +165,23 @@ class SceneView {
   static GLenum FrontFaceOf(const glm::mat4& viewProj);
   static glm::mat4 LightMatrix(const glm::vec3& eye, const glm::vec3& forward, const glm::vec3& toLight, int mapSize);
 
-  LitPrograms lit_, litInstanced_, litMerged_;
+  LitPrograms lit_, litMerged_;
   GlProgram depth_, particle_;
   PrimitiveMeshes meshes_;
-  GLuint shadowFbo_ = 0, shadowMap_ = 0;
-  GLuint particleVao_ = 0, particleVbo_ = 0, instanceVbo_ = 0;
+  KeptShadowMap shadowMap_;
+  std::vector<KeptShadowMap::Caster> shadowCasters_;  // this frame's, for the shadow map
+  GLuint particleVao_ = 0, particleVbo_ = 0;
   std::unordered_map<const engine::GameObject*, World> worlds_;
   std::vector<Item> solid_, seeThrough_, casters_;  // in view; casting shadows into the map
-  std::unordered_map<const PrimitiveMeshes::Mesh*, std::vector<PrimitiveMeshes::Instance>> batches_;
-  std::vector<PrimitiveMeshes::Instance> plainCopies_, shadowedCopies_;  // one batch, split by Shading
+  // One copy of a batch's mesh: where it is and its colour.
+  struct Copy {
+    glm::mat4 model;
+    glm::vec4 colour;
+  };
+  std::unordered_map<const PrimitiveMeshes::Mesh*, std::vector<Copy>> batches_;
   std::vector<const PrimitiveMeshes::Mesh*> batchOrder_;  // the batches filled this frame
+  MergedMesh crowd_[2];        // this frame's batches: without the shadow lookup, with it
   MergedMesh merged_[3];       // this frame's one-colour solids, by Shading
-  MergedMesh mergedCasters_;   // this frame's shadow casters
   std::vector<Item> others_;   // this frame's solids drawn one by one
   int batched_ = 0;
   glm::mat4 viewProj_{1.0f};
@@ -169,6 +198,13 @@ class SceneView {
   glm::vec3 toLight_{0.0f, 1.0f, 0.0f};
   int itemsDrawn_ = 0;
   PassTimes passTimes_;
+  IssueTimes issueTimes_;
+  PassCounts passCounts_;
+  PassCount* counting_ = &passCounts_.shadows;  // the pass being drawn
+  void Count(long indices, long copies = 1) {
+    ++counting_->draws;
+    counting_->vertices += indices * copies;
+  }
 };
 
 }  // namespace app::window
