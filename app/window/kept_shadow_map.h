@@ -47,8 +47,7 @@ class KeptShadowMap {
   GLuint texture() const { return map_; }
 
   // Fills the map with the depth of `casters` seen through `lightViewProj`, with `depth` (whose
-  // uModel and uLightViewProj it sets). Expects the depth test (less) and depth writes on, the
-  // scissor test off; leaves the map's framebuffer bound.
+  // uModel and uLightViewProj it sets). Leaves the map's framebuffer bound.
   void Draw(const glm::mat4& lightViewProj, const std::vector<Caster>& casters, GlProgram& depth);
 
   // Off: every caster is drawn every frame and nothing is kept (the reference, for tests).
