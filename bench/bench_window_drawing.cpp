@@ -130,8 +130,6 @@ void BM_DrawMatchFrame(benchmark::State& state) {
     state.counters[std::string(name) + "_vtx"] = static_cast<double>(count->vertices);
     state.counters[std::string(name) + "_draws"] = count->draws;
   }
-  // 1 when the last frame drew the casters that did not move from the kept depth.
-  state.counters["shadow_kept"] = renderer.sceneView().shadowsReused() ? 1 : 0;
   // What the interface of the last frame asked of the driver.
   if (const ImDrawData* ui = ImGui::GetDrawData()) {
     int draws = 0;

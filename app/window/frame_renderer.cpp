@@ -29,9 +29,6 @@ void FrameRenderer::Draw(engine::Engine& eng, bool finish, bool timePasses) {
   target_.BindScene();
   scene_.Draw(eng, clips_, particles_, w, h, finish && timePasses);
   target_.Resolve();
-  // The 3D view is handed to the rasteriser before the interface is prepared, so that the two
-  // overlap.
-  glFlush();
   if (finish) glFinish();
   timings_.scene = Since(t0);
 

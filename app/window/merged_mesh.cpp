@@ -2,6 +2,8 @@
 
 #include <cstddef>
 
+#include "app/window/primitive_meshes.h"
+
 namespace app::window {
 
 MergedMesh::~MergedMesh() {
@@ -43,8 +45,8 @@ void MergedMesh::Upload() {
     glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(Vertex, position)));
     glEnableVertexAttribArray(1);
     glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(Vertex, normal)));
-    glEnableVertexAttribArray(kColour);
-    glVertexAttribPointer(kColour, 4, GL_FLOAT, GL_FALSE, stride,
+    glEnableVertexAttribArray(PrimitiveMeshes::kInstanceColour);
+    glVertexAttribPointer(PrimitiveMeshes::kInstanceColour, 4, GL_FLOAT, GL_FALSE, stride,
                           reinterpret_cast<void*>(offsetof(Vertex, colour)));
   }
   glBindVertexArray(vao_);

@@ -3,10 +3,10 @@
 // gathered into one vertex buffer in world space and drawn in one call. Drawing many small
 // things this way costs one draw's set-up instead of one per thing; the vertices are the same.
 //
-// Vertex attributes: 0 position and 1 normal (world space), kColour the colour, per vertex. The
-// normal is the model's inverse transpose applied to the mesh's normal, unnormalised, exactly as
-// the per-item path gives it to the shader. Triangles keep the mesh's winding seen from outside,
-// mirroring models included.
+// Vertex attributes: 0 position and 1 normal (world space), PrimitiveMeshes::kInstanceColour the
+// colour, per vertex. The normal is the model's inverse transpose applied to the mesh's normal,
+// unnormalised, exactly as the per-item path gives it to the shader. Triangles keep the mesh's
+// winding seen from outside, mirroring models included.
 
 #include <cstdint>
 #include <vector>
@@ -20,8 +20,6 @@ namespace app::window {
 
 class MergedMesh {
  public:
-  static constexpr GLuint kColour = 8;  // the colour's attribute location
-
   MergedMesh() = default;
   ~MergedMesh();
   MergedMesh(const MergedMesh&) = delete;

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstddef>
 
 namespace app::window {
 
@@ -17,6 +16,22 @@ constexpr float kCapsuleSteps = 64.0f;  // proportion steps of the capsule cache
 void PrimitiveMeshes::Mesh::Draw() const {
   glBindVertexArray(vao);
   glDrawElements(GL_TRIANGLES, indexCount, GL_UNSIGNED_INT, nullptr);
+}
+
+void PrimitiveMeshes::Mesh::DrawInstances(GLuint instanceBuffer, GLsizei count) const {
+  glBindVertexArray(vao);
+  glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer);
+  const auto stride = static_cast<GLsizei>(sizeof(Instance));
+  for (GLuint c = 0; c < 4; ++c) {
+    glEnableVertexAttribArray(kInstanceModel + c);
+    glVertexAttribPointer(kInstanceModel + c, 4, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<void*>(offsetof(Instance, model) + c * sizeof(glm::vec4)));
+    glVertexAttribDivisor(kInstanceModel + c, 1);
+  }
+  glEnableVertexAttribArray(kInstanceColour);
+  glVertexAttribPointer(kInstanceColour, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(Instance, colour)));
+  glVertexAttribDivisor(kInstanceColour, 1);
+  glDrawElementsInstanced(GL_TRIANGLES, indexCount, GL_UNSIGNED_INT, nullptr, count);
 }
 
 PrimitiveMeshes::~PrimitiveMeshes() {

@@ -13,6 +13,15 @@ namespace app::window {
 
 class PrimitiveMeshes {
  public:
+  // One copy of a mesh in a batch: where it is and its colour. Read by the vertex shader at the
+  // attribute locations below, one per instance.
+  struct Instance {
+    glm::mat4 model;
+    glm::vec4 colour;
+  };
+  static constexpr GLuint kInstanceModel = 4;   // four columns: 4 … 7
+  static constexpr GLuint kInstanceColour = 8;
+
   struct Mesh {
     GLuint vao = 0;
     GLuint vbo = 0;
@@ -20,6 +29,8 @@ class PrimitiveMeshes {
     GLsizei indexCount = 0;
     MeshData data;  // what was uploaded, for the merged batches
     void Draw() const;
+    // Draws `count` copies whose Instance records fill `instanceBuffer`.
+    void DrawInstances(GLuint instanceBuffer, GLsizei count) const;
   };
 
   PrimitiveMeshes() = default;

@@ -46,13 +46,18 @@ constexpr float kShadowReachTexels = 6.0f;
 constexpr float kSunBehind = 0.35f, kSunLeft = 0.6f, kSunUp = 1.0f;
 const glm::vec3 kSunColour(0.58f, 0.56f, 0.52f);
 
-// The lit shader's vertex stage; with MERGED, the vertices are in world space already and bring
-// their colour (see MergedMesh). Without SHADOWED the shadow map is not looked up, for the pixels
-// no shadow can reach: most of the ground, the court and the stands.
+// The lit shader's vertex stage; with INSTANCED defined, each copy brings its own model matrix
+// and colour as instance attributes; with MERGED, the vertices are in world space already and
+// bring their colour (see MergedMesh). Without SHADOWED the shadow map is not looked up, for the
+// pixels no shadow can reach: most of the ground, the court and the stands.
 const char* kLitVertex = R"(
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
-#ifdef MERGED
+#ifdef INSTANCED
+layout(location = 4) in mat4 aModel;
+layout(location = 8) in vec4 aColour;
+flat out vec4 vColour;
+#elif defined(MERGED)
 layout(location = 8) in vec4 aColour;
 flat out vec4 vColour;
 #else
@@ -69,13 +74,25 @@ uniform float uNormalOffset;
 out vec4 vLight;
 #endif
 void main() {
+#ifdef INSTANCED
+  mat4 model = aModel;
+  // The inverse transpose up to scale (normals are normalised later): the cofactors, signed by
+  // the determinant, at a fraction of an inverse's cost per vertex.
+  vec3 c0 = aModel[0].xyz, c1 = aModel[1].xyz, c2 = aModel[2].xyz;
+  mat3 normalMatrix = mat3(cross(c1, c2), cross(c2, c0), cross(c0, c1));
+  if (dot(c0, normalMatrix[0]) < 0.0) normalMatrix = -normalMatrix;
+  vColour = aColour;
+#elif !defined(MERGED)
+  mat4 model = uModel;
+  mat3 normalMatrix = uNormalMatrix;
+#endif
 #ifdef MERGED
   vColour = aColour;
   vec4 w = vec4(aPos, 1.0);
   vNormal = aNormal;
 #else
-  vec4 w = uModel * vec4(aPos, 1.0);
-  vNormal = uNormalMatrix * aNormal;
+  vec4 w = model * vec4(aPos, 1.0);
+  vNormal = normalMatrix * aNormal;
 #endif
   vWorld = w.xyz;
 #ifdef SHADOWED
@@ -104,7 +121,7 @@ uniform int uFog;
 uniform vec3 uFogColor;
 uniform vec2 uFogRange;
 out vec4 fragColor;
-#ifdef MERGED
+#if defined(INSTANCED) || defined(MERGED)
 flat in vec4 vColour;
 #endif
 
@@ -130,7 +147,7 @@ float Shadow() { return 1.0; }
 #endif
 
 void main() {
-#ifdef MERGED
+#if defined(INSTANCED) || defined(MERGED)
   vec4 base = vColour;
 #else
   vec4 base = uColors[0];
@@ -232,24 +249,49 @@ glm::mat4 LocalMatrix(const engine::Transform& t) {
 }  // namespace
 
 SceneView::~SceneView() {
+  if (shadowFbo_) glDeleteFramebuffers(1, &shadowFbo_);
+  if (shadowMap_) glDeleteTextures(1, &shadowMap_);
   if (particleVbo_) glDeleteBuffers(1, &particleVbo_);
+  if (instanceVbo_) glDeleteBuffers(1, &instanceVbo_);
   if (particleVao_) glDeleteVertexArrays(1, &particleVao_);
 }
 
 bool SceneView::Init(std::string& error) {
-  const std::string plain = "#version 330 core\n", merged = plain + "#define MERGED\n";
+  const std::string plain = "#version 330 core\n", instanced = plain + "#define INSTANCED\n",
+                    merged = plain + "#define MERGED\n";
   auto build = [&](LitPrograms& programs, const std::string& head) {
     const std::string shadowed = head + "#define SHADOWED\n";
     return programs.plain.Build(head + kLitVertex, head + kLitFragment, error) &&
            programs.shadowed.Build(shadowed + kLitVertex, shadowed + kLitFragment, error);
   };
-  if (!build(lit_, plain) || !build(litMerged_, merged) ||
+  if (!build(lit_, plain) || !build(litInstanced_, instanced) || !build(litMerged_, merged) ||
       !depth_.Build(kDepthVertex, kDepthFragment, error) ||
       !particle_.Build(kParticleVertex, kParticleFragment, error))
     return false;
 
-  if (!shadowMap_.Init(kShadowMapSize, error)) return false;
+  glGenTextures(1, &shadowMap_);
+  glBindTexture(GL_TEXTURE_2D, shadowMap_);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, kShadowMapSize, kShadowMapSize, 0, GL_DEPTH_COMPONENT, GL_FLOAT,
+               nullptr);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+  glGenFramebuffers(1, &shadowFbo_);
+  glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
+  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowMap_, 0);
+  glDrawBuffer(GL_NONE);
+  glReadBuffer(GL_NONE);
+  const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  if (!complete) {
+    error = "shadow map framebuffer incomplete";
+    return false;
+  }
 
+  glGenBuffers(1, &instanceVbo_);
   glGenVertexArrays(1, &particleVao_);
   glBindVertexArray(particleVao_);
   glGenBuffers(1, &particleVbo_);
@@ -426,11 +468,10 @@ void SceneView::Place(Item& item, const glm::vec3& eye, const glm::mat4& lightVi
   // What lies outside the view is not drawn, but may still throw a shadow into it.
   if (opaque && item.castShadows && MayBeSeen(lightViewProj, centre, item.extent)) casters_.push_back(item);
   if (!MayBeSeen(viewProj_, centre, item.extent) || (!occluders_.empty() && HiddenByOccluder(item.model))) return;
-  // Plain small things that throw no shadow (the crowd) are gathered by mesh and drawn merged,
-  // before the other solids.
+  // Plain small things that throw no shadow (the crowd) are drawn in batches, one per mesh.
   if (item.closed && !item.castShadows && item.bandCount == 1 && item.emission == 0.0f && item.extent < 1.0f &&
       glm::determinant(glm::mat3(item.model)) > 0.0f) {
-    std::vector<Copy>& batch = batches_[item.mesh];
+    std::vector<PrimitiveMeshes::Instance>& batch = batches_[item.mesh];
     if (batch.empty()) batchOrder_.push_back(item.mesh);
     batch.push_back({item.model, item.colors[0]});
     ++batched_;
@@ -482,11 +523,21 @@ glm::mat4 SceneView::LightMatrix(const glm::vec3& eye, const glm::vec3& forward,
 }
 
 void SceneView::DrawShadowMap(const glm::mat4& lightViewProj) {
-  shadowCasters_.clear();
-  for (const Item& item : casters_) shadowCasters_.push_back({&item.casterMesh->data, item.model});
-  shadowMap_.Draw(lightViewProj, shadowCasters_, depth_);
-  counting_->draws += shadowMap_.stats().draws;
-  counting_->vertices += shadowMap_.stats().vertices;
+  glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
+  glViewport(0, 0, kShadowMapSize, kShadowMapSize);
+  glClear(GL_DEPTH_BUFFER_BIT);
+  glEnable(GL_POLYGON_OFFSET_FILL);
+  glPolygonOffset(2.0f, 4.0f);
+  depth_.Use();
+  depth_.Set("uLightViewProj", lightViewProj);
+  depth_.Set("uModel", glm::mat4(1.0f));
+  mergedCasters_.Clear();
+  for (const Item& item : casters_) mergedCasters_.Add(item.casterMesh->data, item.model, item.colors[0]);
+  mergedCasters_.Upload();
+  // Both faces: without the ones turned from the sun, lit surfaces shadow themselves otherwise.
+  mergedCasters_.Draw();
+  Count(mergedCasters_.indexCount());
+  glDisable(GL_POLYGON_OFFSET_FILL);
 }
 
 SceneView::PixelRect SceneView::ScreenRect(const glm::mat4& model, bool withShadow) const {
@@ -631,20 +682,23 @@ void SceneView::SetFrameUniforms(GlProgram& p, const glm::vec3& eye, const glm::
 }
 
 void SceneView::DrawBatches() {
-  // One merged mesh per shading, of every copy of every batch's mesh in batch order: one draw
-  // each, its vertices in world space like the other merged solids'.
-  for (MergedMesh& m : crowd_) m.Clear();
-  for (const PrimitiveMeshes::Mesh* mesh : batchOrder_)
-    for (const Copy& copy : batches_[mesh])
-      crowd_[ShadingOf(copy.model) == Shading::Plain ? 0 : 1].Add(mesh->data, copy.model, copy.colour);
-  for (int i = 0; i < 2; ++i) {
-    MergedMesh& mesh = crowd_[i];
-    mesh.Upload();
-    if (mesh.empty()) continue;
-    GlProgram& p = i == 0 ? PlainOf(litMerged_) : litMerged_.shadowed;
+  if (batchOrder_.empty()) return;
+  auto draw = [&](GlProgram& p, const PrimitiveMeshes::Mesh* mesh, const std::vector<PrimitiveMeshes::Instance>& copies) {
+    if (copies.empty()) return;
     p.Use();
-    mesh.Draw();
-    Count(mesh.indexCount());
+    glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(copies.size() * sizeof(PrimitiveMeshes::Instance)),
+                 copies.data(), GL_STREAM_DRAW);
+    mesh->DrawInstances(instanceVbo_, static_cast<GLsizei>(copies.size()));
+    Count(mesh->indexCount, static_cast<long>(copies.size()));
+  };
+  for (const PrimitiveMeshes::Mesh* mesh : batchOrder_) {
+    plainCopies_.clear();
+    shadowedCopies_.clear();
+    for (const PrimitiveMeshes::Instance& copy : batches_[mesh])
+      (ShadingOf(copy.model) == Shading::Plain ? plainCopies_ : shadowedCopies_).push_back(copy);
+    draw(PlainOf(litInstanced_), mesh, plainCopies_);
+    draw(litInstanced_.shadowed, mesh, shadowedCopies_);
   }
   glBindVertexArray(0);
 }
@@ -854,18 +908,15 @@ void SceneView::Draw(engine::Engine& eng, const ClipPlayer& clips, const Particl
   glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
   MarkShadowRects();
 
-  for (LitPrograms* programs : {&lit_, &litMerged_})
+  for (LitPrograms* programs : {&lit_, &litInstanced_, &litMerged_})
     for (GlProgram* p : {&programs->plain, &programs->shadowed}) SetFrameUniforms(*p, eye, lightViewProj, rs);
   glActiveTexture(GL_TEXTURE0);
-  glBindTexture(GL_TEXTURE_2D, shadowMap_.texture());
+  glBindTexture(GL_TEXTURE_2D, shadowMap_);
   // The batches and the merged solids are closed surfaces seen from outside: back faces are culled.
   glFrontFace(FrontFaceOf(viewProj_));
   glEnable(GL_CULL_FACE);
   counting_ = &passCounts_.crowd;
   DrawBatches();
-  // Handed to the rasteriser now, so that it shades the crowd while the solids are issued: a
-  // software renderer otherwise starts on a target's drawing only once the target changes.
-  glFlush();
   lap(&PassTimes::crowd);
   counting_ = &passCounts_.solids;
   DrawSolids();

@@ -16,7 +16,6 @@
 #include <glm/glm.hpp>
 
 #include "app/window/gl_program.h"
-#include "app/window/kept_shadow_map.h"
 #include "app/window/merged_mesh.h"
 #include "app/window/primitive_meshes.h"
 #include "engine/scene/object_table.h"
@@ -81,11 +80,6 @@ class SceneView {
   // must match (for tests).
   void SetOcclusionCulling(bool on) { occlusionCulling_ = on; }
   const PassTimes& passTimes() const { return passTimes_; }
-  // Off: every shadow caster is drawn into the shadow map every frame, none kept (the reference
-  // the kept depth must match, for tests).
-  void SetKeptShadows(bool on) { shadowMap_.SetKeeping(on); }
-  // Whether the last frame drew the casters that did not move from the kept depth.
-  bool shadowsReused() const { return shadowMap_.stats().reused; }
   const PassCounts& passCounts() const { return passCounts_; }
   // Seconds the calling thread spent issuing each pass of the last frame, by the wall clock and
   // in its own CPU time: what the driver does on this thread, not the rasteriser's threads. Not
@@ -165,23 +159,18 @@ class SceneView {
   static GLenum FrontFaceOf(const glm::mat4& viewProj);
   static glm::mat4 LightMatrix(const glm::vec3& eye, const glm::vec3& forward, const glm::vec3& toLight, int mapSize);
 
-  LitPrograms lit_, litMerged_;
+  LitPrograms lit_, litInstanced_, litMerged_;
   GlProgram depth_, particle_;
   PrimitiveMeshes meshes_;
-  KeptShadowMap shadowMap_;
-  std::vector<KeptShadowMap::Caster> shadowCasters_;  // this frame's, for the shadow map
-  GLuint particleVao_ = 0, particleVbo_ = 0;
+  GLuint shadowFbo_ = 0, shadowMap_ = 0;
+  GLuint particleVao_ = 0, particleVbo_ = 0, instanceVbo_ = 0;
   std::unordered_map<const engine::GameObject*, World> worlds_;
   std::vector<Item> solid_, seeThrough_, casters_;  // in view; casting shadows into the map
-  // One copy of a batch's mesh: where it is and its colour.
-  struct Copy {
-    glm::mat4 model;
-    glm::vec4 colour;
-  };
-  std::unordered_map<const PrimitiveMeshes::Mesh*, std::vector<Copy>> batches_;
+  std::unordered_map<const PrimitiveMeshes::Mesh*, std::vector<PrimitiveMeshes::Instance>> batches_;
+  std::vector<PrimitiveMeshes::Instance> plainCopies_, shadowedCopies_;  // one batch, split by Shading
   std::vector<const PrimitiveMeshes::Mesh*> batchOrder_;  // the batches filled this frame
-  MergedMesh crowd_[2];        // this frame's batches: without the shadow lookup, with it
   MergedMesh merged_[3];       // this frame's one-colour solids, by Shading
+  MergedMesh mergedCasters_;   // this frame's shadow casters
   std::vector<Item> others_;   // this frame's solids drawn one by one
   int batched_ = 0;
   glm::mat4 viewProj_{1.0f};

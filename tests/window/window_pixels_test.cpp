@@ -10,8 +10,6 @@
 #include <vector>
 
 #include <glm/gtc/matrix_transform.hpp>
-#include <imgui.h>
-#include <backends/imgui_impl_opengl3.h>
 
 #include "app/autoplay_bot.h"
 #include "app/game_setup.h"
@@ -303,56 +301,6 @@ TEST_F(WindowPixels, WhatTheRoofHidesIsLeftOutAndTheFrameLooksTheSame) {
   EXPECT_EQ(compared, 21);
   EXPECT_GE(framesCulled, compared / 2) << "the roof hid nothing";
   EXPECT_GE(cameraHeights.size(), 2u) << "the rally camera was never seen";
-}
-
-// The shadow map keeps the depth of the casters that did not move; every frame must look exactly
-// as if every caster had been drawn afresh into it: through a rally from the still serve camera
-// (the players moving over the kept depth) and from the gliding one, and after a caster that
-// stood still moves (the referee's chair, sideways: its legs' shadows move on the court).
-TEST_F(WindowPixels, KeptShadowDepthLooksExactlyLikeEveryCasterDrawnAfresh) {
-  bot_ = std::make_unique<app::AutoplayBot>(1.0, 3);
-  app::window::SceneView afresh;
-  std::string error;
-  ASSERT_TRUE(afresh.Init(error)) << error;
-  afresh.SetKeptShadows(false);
-  // Each frame drawn once by the window's renderer, as in play; when compared, drawn again afresh
-  // with the same interface on top.
-  bool compare = false;
-  int compared = 0, reused = 0;
-  std::vector<uint8_t> kept, reference;
-  eng_->SetDrawHook([&] {
-    renderer_->Draw(*eng_);
-    if (!compare) return;
-    renderer_->target().ReadPixels(kept);
-    renderer_->target().BindScene();
-    afresh.Draw(*eng_, renderer_->clips(), renderer_->particles(), kWidth, kHeight);
-    renderer_->target().BindResolved();
-    ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
-    renderer_->target().ReadPixels(reference);
-    ASSERT_EQ(kept.size(), reference.size());
-    const ByteDifference diff = CompareBytes(kept, reference);
-    EXPECT_EQ(diff.differing, 0) << "frame " << eng_->time().frameCount() << ": worst difference " << diff.worst
-                                 << " of 255";
-    ++compared;
-    reused += renderer_->sceneView().shadowsReused() ? 1 : 0;
-  });
-  auto run = [&](int frames, int every) {
-    for (int i = 1; i <= frames; ++i) {
-      compare = i % every == 0;
-      Step();
-    }
-    compare = false;
-  };
-  run(120, 4);
-  EXPECT_GT(reused, 0) << "the kept depth was never used";
-  engine::GameObject* chair = eng_->scene().Find("Referee chair");
-  ASSERT_NE(chair, nullptr);
-  chair->transform().SetPosition(chair->transform().position() + glm::vec3(1.5f, 0.0f, 0.0f));
-  run(6, 1);
-  Find<game::GameManager>()->cameraMovement->isMove_0 = true;
-  run(120, 8);
-  EXPECT_EQ(compared, 30 + 6 + 15);
-  eng_->SetDrawHook([this] { renderer_->Draw(*eng_); });
 }
 
 TEST_F(WindowPixels, EachFigureHasItsHeadOverItsShirtAndTheRacketMeetsTheBallInTheHand) {
