@@ -1,9 +1,12 @@
 // Drawing a match frame in the window (540 × 960, hidden, whatever OpenGL the display offers;
 // under Xvfb that is Mesa's software renderer), as a ratio to a bare clear-and-swap loop in the
 // same window measured in the same run (goal: at most 12×), and its median repetition against a
-// budget of 8 ms (goal: at most 1×). A frame is drawn as the window draws it (the interface is
-// prepared while the 3D view is still being rasterised) and then waited for, so the time is the
-// renderer's whole work for the frame. Needs a display: run under xvfb-run.
+// budget of 8 ms (goal: at most 1×). The match goes on between timed frames (its logic untimed),
+// so each one is a new frame of play, with the players, the ball and the camera moving as they
+// do in the window, and nothing the renderer keeps from frame to frame is spared more often than
+// in play. A frame is drawn as the window draws it (the interface is prepared while the 3D view is
+// still being rasterised) and then waited for, so the time is the renderer's whole work for the
+// frame. Needs a display: run under xvfb-run.
 
 #include <benchmark/benchmark.h>
 
@@ -82,6 +85,9 @@ void BM_DrawMatchFrame(benchmark::State& state) {
   benchsupport::RallyInPlay rally(kWidth, kHeight, [&](engine::Engine& e) { renderer.Draw(e); });
   engine::Engine& eng = rally.eng;
   for (auto _ : state) {
+    state.PauseTiming();
+    rally.Step();
+    state.ResumeTiming();
     renderer.Draw(eng);
     renderer.target().BlitToWindow(kWidth, kHeight);
     window->Swap();

@@ -1,6 +1,7 @@
 #pragma once
 // A match of the real game scene played by the autoplay bot into its first rally (seed 3, skill
-// 0.9, 400 frames of 1/60 s): the same frame for the benchmarks that draw it or time its logic.
+// 0.9, 400 frames of 1/60 s): the same frame for the benchmarks that draw it or time its logic;
+// `Step` plays the match on by one frame.
 // A drawing benchmark passes `draw`, called after each of the last `drawnFrames` frames, so that
 // its renderer has watched the rally as a window would (the interface's fades and pop-ups run on
 // the frames it has seen, not on the engine's clock alone).
@@ -29,10 +30,14 @@ struct RallyInPlay {
     eng.LoadSceneNow(game::SceneNames::Game);
     constexpr int kFrames = 400;
     for (int i = 0; i < kFrames; ++i) {
-      bot.Tick(eng);
-      eng.RunFrame(1.0 / 60.0);
+      Step();
       if (draw && i >= kFrames - drawnFrames) draw(eng);
     }
+  }
+
+  void Step() {
+    bot.Tick(eng);
+    eng.RunFrame(1.0 / 60.0);
   }
 
   engine::Engine eng;
