@@ -125,13 +125,8 @@ void ProgressBot::TickMatch(engine::Engine& eng, game::GameManager& match) {
   // A glance at the character button once play has brought it up: a person opens the shop when the
   // icon says a character may be bought and the price they remember is covered.
   if (!shopPlanned_) return;
-  // Looked for by name until found; the glance itself only asks whether it is shown.
-  if (!characterButton_)
-    for (const auto& o : eng.scene().objects())
-      if (!o->destroyed() && o->name() == "Character button") {
-        characterButton_ = o.get();
-        break;
-      }
+  // Looked for by name until found, shown or not; the glance itself only asks whether it is shown.
+  if (!characterButton_) characterButton_ = eng.scene().Find("Character button", true);
   const engine::GameObject* button = characterButton_.get();
   if (!button || button->destroyed() || !button->activeInHierarchy() || !Ready(0.4, 1.0)) return;
   shopPlanned_ = false;

@@ -94,9 +94,9 @@ void Scene::MarkTree(GameObject* object) {
   for (Transform* child : object->transform().children()) MarkTree(&child->gameObject());
 }
 
-GameObject* Scene::Find(std::string_view name) const {
+GameObject* Scene::Find(std::string_view name, bool includeInactive) const {
   for (const auto& o : objects_)
-    if (!o->destroyed_ && o->name() == name && o->activeInHierarchy()) return o.get();
+    if (!o->destroyed_ && o->name() == name && (includeInactive || o->activeInHierarchy())) return o.get();
   return nullptr;
 }
 

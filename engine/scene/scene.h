@@ -51,7 +51,9 @@ class Scene {
   // nothing (for per-frame code).
   template <class T, class F>
   void ForEachObjectOfType(F&& f, bool includeInactive = false) const;
-  GameObject* Find(std::string_view name) const;
+  // The first object of that name not destroyed (and active in the hierarchy, unless
+  // includeInactive).
+  GameObject* Find(std::string_view name, bool includeInactive = false) const;
 
   const std::vector<std::unique_ptr<GameObject>>& objects() const { return objects_; }
   size_t objectCount() const { return objects_.size(); }
