@@ -154,7 +154,20 @@ bool NginxServer::StartOnce(int port) {
 
 std::string NginxServer::BaseUrl() const { return "http://127.0.0.1:" + std::to_string(port_); }
 
-std::string NginxServer::AccessLog() const { return ReadFile(AccessLogPath()); }
+std::string NginxServer::AccessLog() const {
+  // nginx logs a request just after sending its response, so a client may have read the response
+  // before its line is written: the log is read until it has stayed the same for a while.
+  constexpr auto kQuiet = std::chrono::milliseconds(50);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+  std::string log = ReadFile(AccessLogPath());
+  while (std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(kQuiet);
+    std::string again = ReadFile(AccessLogPath());
+    if (again == log) break;
+    log = std::move(again);
+  }
+  return log;
+}
 
 void NginxServer::Stop() {
   if (pid_ > 0) {

@@ -35,7 +35,8 @@ class NginxServer {
   // "http://127.0.0.1:<port>"
   std::string BaseUrl() const;
   std::filesystem::path AccessLogPath() const { return prefix_ / "access.log"; }
-  // The access log as it stands (nginx writes each line when the request ends).
+  // The access log, with a line for every request answered so far (nginx writes each line just
+  // after the response; this waits until the log has stopped growing).
   std::string AccessLog() const;
   const std::filesystem::path& root() const { return root_; }
 
