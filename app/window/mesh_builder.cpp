@@ -124,6 +124,22 @@ MeshData MeshBuilder::Plane() {
   return m;
 }
 
+MeshData MeshBuilder::PlaneWithHole(float x0, float z0, float x1, float z1) {
+  MeshData m;
+  const glm::vec3 n(0, 1, 0);
+  const float xs[4] = {-0.5f, x0, x1, 0.5f}, zs[4] = {-0.5f, z0, z1, 0.5f};
+  for (float z : zs)
+    for (float x : xs) m.vertices.push_back({{x, 0, z}, n});
+  for (uint32_t row = 0; row < 3; ++row)
+    for (uint32_t col = 0; col < 3; ++col) {
+      if (row == 1 && col == 1) continue;
+      // Wound as the plane's own two triangles.
+      const uint32_t a = row * 4 + col, b = a + 1, c = a + 5, d = a + 4;
+      m.indices.insert(m.indices.end(), {a, c, b, a, d, c});
+    }
+  return m;
+}
+
 MeshData MeshBuilder::Quad() {
   MeshData m;
   const glm::vec3 n(0, 0, -1);

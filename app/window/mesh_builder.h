@@ -30,6 +30,9 @@ class MeshBuilder {
   // unit space (half the width divided by the height, at most 0.5).
   static MeshData Capsule(float capHeight, int segments = 18, int capRings = 6);
   static MeshData Plane();
+  // The plane without the rectangle [x0, x1] × [z0, z1] (inside its square): eight rectangles on
+  // one grid of vertices, so that neighbours share their edges exactly.
+  static MeshData PlaneWithHole(float x0, float z0, float x1, float z1);
   static MeshData Quad();
   static MeshData Cone(int segments = 22);
   static MeshData Torus(int segments = 36, int sides = 10);

@@ -35,10 +35,34 @@ void PrimitiveMeshes::Mesh::DrawInstances(GLuint instanceBuffer, GLsizei count) 
 }
 
 PrimitiveMeshes::~PrimitiveMeshes() {
-  for (auto& [key, m] : meshes_) {
-    glDeleteBuffers(1, &m.vbo);
-    glDeleteBuffers(1, &m.ebo);
-    glDeleteVertexArrays(1, &m.vao);
+  for (auto& [key, m] : meshes_) Release(m);
+  for (auto& [key, h] : holed_) Release(h.mesh);
+}
+
+void PrimitiveMeshes::Release(Mesh& m) {
+  glDeleteBuffers(1, &m.vbo);
+  glDeleteBuffers(1, &m.ebo);
+  glDeleteVertexArrays(1, &m.vao);
+}
+
+const PrimitiveMeshes::Mesh& PrimitiveMeshes::PlaneWithHole(const box_geometry::SquareRect& hole) {
+  const std::array<float, 4> key{hole.x0, hole.z0, hole.x1, hole.z1};
+  auto it = holed_.find(key);
+  if (it == holed_.end())
+    it = holed_.emplace(key, Holed{Upload(MeshBuilder::PlaneWithHole(hole.x0, hole.z0, hole.x1, hole.z1))}).first;
+  it->second.used = true;
+  return it->second.mesh;
+}
+
+void PrimitiveMeshes::ReleaseUnusedHoles() {
+  for (auto it = holed_.begin(); it != holed_.end();) {
+    if (it->second.used) {
+      it->second.used = false;
+      ++it;
+    } else {
+      Release(it->second.mesh);
+      it = holed_.erase(it);
+    }
   }
 }
 

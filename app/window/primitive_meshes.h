@@ -2,9 +2,11 @@
 // The primitive shapes on the GPU, built on first use. Capsules are kept per proportion, so that
 // their round ends stay round whatever the renderer's size.
 
+#include <array>
 #include <map>
 #include <memory>
 
+#include "app/window/box_geometry.h"
 #include "app/window/gl_api.h"
 #include "app/window/mesh_builder.h"
 #include "engine/render/mesh_renderer.h"
@@ -46,6 +48,11 @@ class PrimitiveMeshes {
   // The mesh of a shape drawn at `size` (only capsules depend on it). Needs a current GL context.
   const Mesh& Get(engine::PrimitiveShape shape, const glm::vec3& size, Detail detail = Detail::Full);
 
+  // The plane without the given rectangle of its square (see MeshBuilder::PlaneWithHole).
+  const Mesh& PlaneWithHole(const box_geometry::SquareRect& hole);
+  // Frees the planes with holes not asked for since the last call: what a moving hole leaves.
+  void ReleaseUnusedHoles();
+
   // Whether the shape is an open surface (seen from both sides).
   static bool IsOpen(engine::PrimitiveShape shape) {
     return shape == engine::PrimitiveShape::Plane || shape == engine::PrimitiveShape::Quad;
@@ -53,8 +60,14 @@ class PrimitiveMeshes {
 
  private:
   static Mesh Upload(const MeshData& data);
+  static void Release(Mesh& mesh);
 
   std::map<int, Mesh> meshes_;  // key: shape, or capsule proportion step
+  struct Holed {
+    Mesh mesh;
+    bool used = true;  // asked for since the last ReleaseUnusedHoles
+  };
+  std::map<std::array<float, 4>, Holed> holed_;  // key: the hole's x0, z0, x1, z1
 };
 
 }  // namespace app::window

@@ -9,6 +9,7 @@
 #include <glm/gtc/matrix_access.hpp>
 #include <glm/gtc/matrix_transform.hpp>
 
+#include "app/window/box_geometry.h"
 #include "app/window/clip_player.h"
 #include "app/window/figure_rig.h"
 #include "app/window/particle_field.h"
@@ -372,6 +373,9 @@ void SceneView::Collect(engine::Engine& eng, const ClipPlayer& clips, const glm:
   if (occlusionCulling_)
     for (const StandRoof::Piece& piece : roof)
       if (piece.colour.a >= 0.99f) occluders_.push_back(glm::inverse(piece.model));
+  meshes_.ReleaseUnusedHoles();
+  covers_.clear();
+  grounds_.clear();
   for (const PrimitiveMeshes::Mesh* mesh : batchOrder_) batches_[mesh].clear();
   batchOrder_.clear();
   batched_ = 0;
@@ -436,7 +440,29 @@ void SceneView::Collect(engine::Engine& eng, const ClipPlayer& clips, const glm:
       item.bandTop[b] = -0.5f + static_cast<float>(b + 1) / static_cast<float>(item.bandCount);
     }
     item.emission = emission;
+    const bool opaque = Opaque(item);
+    if (opaque && r->shape == engine::PrimitiveShape::Box) covers_.push_back(item.model);
+    // A plane waits for every box that may lie on it.
+    if (opaque && r->shape == engine::PrimitiveShape::Plane) {
+      item.underlay = true;
+      grounds_.push_back(item);
+      continue;
+    }
     Place(item, eye, lightViewProj);
+  }
+  // What a box lying on a plane stands on (the ground under the court) is hidden behind the box
+  // wherever the eye is above it, and the rasteriser pays for every pixel a plane covers, those
+  // the depth test then rejects included: the plane is drawn without that footprint. The cut
+  // keeps clear of the box's edges, where the two meet and the depth test alone decides.
+  constexpr float kCutMargin = 0.02f;  // metres
+  planesCut_ = 0;
+  for (Item& ground : grounds_) {
+    if (occlusionCulling_)
+      if (const auto hole = box_geometry::HiddenFootprint(ground.model, covers_, eye, kCutMargin)) {
+        ground.mesh = &meshes_.PlaneWithHole(*hole);
+        ++planesCut_;
+      }
+    Place(ground, eye, lightViewProj);
   }
   // The roof's own pieces are never hidden by one another.
   occluders_.clear();
@@ -457,14 +483,21 @@ void SceneView::Collect(engine::Engine& eng, const ClipPlayer& clips, const glm:
   std::sort(seeThrough_.begin(), seeThrough_.end(), [](const Item& a, const Item& b) { return a.distance > b.distance; });
 }
 
+bool SceneView::Opaque(const Item& item) {
+  for (int b = 0; b < item.bandCount; ++b)
+    if (item.colors[b].a < 0.99f) return false;
+  return true;
+}
+
 void SceneView::Place(Item& item, const glm::vec3& eye, const glm::mat4& lightViewProj) {
-  bool opaque = true;
-  for (int b = 0; b < item.bandCount; ++b) opaque = opaque && item.colors[b].a >= 0.99f;
+  const bool opaque = Opaque(item);
   const glm::vec3 centre(item.model[3]);
   item.distance = glm::distance(eye, centre);
   item.extent = 0.5f * glm::length(glm::vec3(glm::length(glm::vec3(item.model[0])), glm::length(glm::vec3(item.model[1])),
                                              glm::length(glm::vec3(item.model[2]))));
-  item.closed = opaque && !item.twoSided && item.distance - item.extent > 4.0f * nearClip_;
+  item.closed = opaque && !item.twoSided &&
+                (item.distance - item.extent > 4.0f * nearClip_ ||
+                 box_geometry::DistanceAtLeast(item.model, eye) > 4.0f * nearClip_);
   // What lies outside the view is not drawn, but may still throw a shadow into it.
   if (opaque && item.castShadows && MayBeSeen(lightViewProj, centre, item.extent)) casters_.push_back(item);
   if (!MayBeSeen(viewProj_, centre, item.extent) || (!occluders_.empty() && HiddenByOccluder(item.model))) return;
@@ -731,13 +764,19 @@ void SceneView::DrawShaded(Shading shading, LitPrograms& programs, DrawWith&& dr
 }
 
 void SceneView::DrawItems(const std::vector<Item>& items) {
-  for (const Item& item : items)
+  for (const Item& item : items) {
+    if (item.underlay) {
+      glEnable(GL_POLYGON_OFFSET_FILL);
+      glPolygonOffset(1.0f, 4.0f);
+    }
     DrawShaded(ShadingOf(item.model), lit_, [&](GlProgram& p) {
       p.Use();
       SetItemUniforms(p, item);
       item.mesh->Draw();
       Count(item.mesh->indexCount);
     });
+    if (item.underlay) glDisable(GL_POLYGON_OFFSET_FILL);
+  }
 }
 
 void SceneView::DrawSolids() {

@@ -76,9 +76,11 @@ class SceneView {
   // With `everywhere`, every pixel is shaded with the shadow lookup: the reference the faster
   // split must match (for tests).
   void SetShadowLookupEverywhere(bool everywhere) { lookupEverywhere_ = everywhere; }
-  // Without culling, what the stands' roof hides is drawn too: the reference the culled frame
-  // must match (for tests).
+  // Without culling, what the stands' roof hides is drawn too, and the ground under the court:
+  // the reference the culled frame must match (for tests).
   void SetOcclusionCulling(bool on) { occlusionCulling_ = on; }
+  // How many planes the last frame drew without what lies on them.
+  int planesCut() const { return planesCut_; }
   const PassTimes& passTimes() const { return passTimes_; }
   const PassCounts& passCounts() const { return passCounts_; }
   // Seconds the calling thread spent issuing each pass of the last frame, by the wall clock and
@@ -105,6 +107,9 @@ class SceneView {
     bool twoSided = false;
     bool castShadows = true;
     bool closed = false;    // a closed, opaque surface the eye is well outside: its back faces are never seen
+    // Drawn a little behind what shares its plane (a plane that things stand on, under their
+    // feet), so that the depth test never has to pick between the two.
+    bool underlay = false;
     float distance = 0.0f;  // from the eye to the centre
     float extent = 0.0f;    // half the diagonal
   };
@@ -130,6 +135,7 @@ class SceneView {
   void Collect(engine::Engine& engine, const ClipPlayer& clips, const glm::vec3& eye, const glm::mat4& lightViewProj);
   // Whether the model's unit box lies wholly behind one of this frame's occluders, from the eye.
   bool HiddenByOccluder(const glm::mat4& model) const;
+  static bool Opaque(const Item& item);
   // Sorts an item into the drawn and shadow-casting lists it may be seen in.
   void Place(Item& item, const glm::vec3& eye, const glm::mat4& lightViewProj);
   void DrawShadowMap(const glm::mat4& lightViewProj);
@@ -172,6 +178,8 @@ class SceneView {
   MergedMesh merged_[3];       // this frame's one-colour solids, by Shading
   MergedMesh mergedCasters_;   // this frame's shadow casters
   std::vector<Item> others_;   // this frame's solids drawn one by one
+  std::vector<glm::mat4> covers_;  // this frame's opaque boxes, which may lie on a plane
+  std::vector<Item> grounds_;      // this frame's opaque planes, placed once the boxes are known
   int batched_ = 0;
   glm::mat4 viewProj_{1.0f};
   int width_ = 0, height_ = 0;
@@ -186,6 +194,7 @@ class SceneView {
   engine::LifeHandle sunCamera_{};   // the camera the sun was placed for
   glm::vec3 toLight_{0.0f, 1.0f, 0.0f};
   int itemsDrawn_ = 0;
+  int planesCut_ = 0;
   PassTimes passTimes_;
   IssueTimes issueTimes_;
   PassCounts passCounts_;

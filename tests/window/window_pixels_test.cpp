@@ -269,9 +269,10 @@ TEST_F(WindowPixels, ShadowsAreTheSameWhereverTheShadowLookupIsSkipped) {
   EXPECT_EQ(compared, 10);
 }
 
-// What the stands' roof hides from the camera is left out; the frame must look exactly as if it
-// had been drawn, from the serve camera and from the lower one that follows the rally.
-TEST_F(WindowPixels, WhatTheRoofHidesIsLeftOutAndTheFrameLooksTheSame) {
+// What the stands' roof hides from the camera is left out, and the ground under the court; the
+// frame must look exactly as if they had been drawn, from the serve camera and from the lower one
+// that follows the rally.
+TEST_F(WindowPixels, WhatIsHiddenIsLeftOutAndTheFrameLooksTheSame) {
   bot_ = std::make_unique<app::AutoplayBot>(1.0, 3);
   app::window::SceneView& view = renderer_->sceneView();
   auto draw = [&](bool culling, std::vector<uint8_t>& into) {
@@ -283,13 +284,14 @@ TEST_F(WindowPixels, WhatTheRoofHidesIsLeftOutAndTheFrameLooksTheSame) {
     return view.itemsDrawn();
   };
   std::vector<uint8_t> culled, reference;
-  int compared = 0, framesCulled = 0;
+  int compared = 0, framesCulled = 0, framesCut = 0;
   std::map<float, int> cameraHeights;  // rounded to a metre: both cameras are seen
   for (int frame = 45; frame <= 1245; frame += 60) {
     Step(frame == 45 ? 45 : 60);
     // The second half from the camera that follows the player, low behind it.
     if (frame > 645) Find<game::GameManager>()->cameraMovement->isMove_0 = true;
     const int drawnCulled = draw(true, culled);
+    framesCut += view.planesCut() > 0 ? 1 : 0;
     const int drawnAll = draw(false, reference);
     framesCulled += drawnCulled < drawnAll ? 1 : 0;
     ++cameraHeights[std::round(Find<engine::Camera>()->transform().position().y)];
@@ -300,6 +302,7 @@ TEST_F(WindowPixels, WhatTheRoofHidesIsLeftOutAndTheFrameLooksTheSame) {
   }
   EXPECT_EQ(compared, 21);
   EXPECT_GE(framesCulled, compared / 2) << "the roof hid nothing";
+  EXPECT_EQ(framesCut, compared) << "the ground was drawn under the court";
   EXPECT_GE(cameraHeights.size(), 2u) << "the rally camera was never seen";
 }
 
