@@ -7,6 +7,14 @@
 // in play. A frame is drawn as the window draws it (the interface is prepared while the 3D view is
 // still being rasterised) and then waited for, so the time is the renderer's whole work for the
 // frame. Needs a display: run under xvfb-run.
+//
+// With --count-frames=N it times nothing: it draws N frames of the same match, one every
+// --every=S frames of play (1 by default), and exits. Under callgrind that counts the drawing's
+// work on every thread, which the host's load does not change; a run with --no-drawing as well
+// plays the same frames without drawing them, so the difference of the two, over N, is the work of
+// one frame. Run each once before it is counted, so that the driver's shader cache holds what it
+// compiles under callgrind:
+//   xvfb-run -a valgrind --tool=callgrind bench_window_drawing --count-frames=40 --every=25
 
 #include <benchmark/benchmark.h>
 
@@ -69,6 +77,13 @@ void BM_BareClearAndSwap(benchmark::State& state) {
   }
 }
 
+// What the window does with a drawn frame: shows it, and here waits until it is done.
+void Present(app::window::FrameRenderer& renderer, app::window::GameWindow& window) {
+  renderer.target().BlitToWindow(kWidth, kHeight);
+  window.Swap();
+  glFinish();
+}
+
 // A rally in progress: the full crowd, both characters, the ball and the interface.
 void BM_DrawMatchFrame(benchmark::State& state) {
   app::window::GameWindow* window = Window();
@@ -89,9 +104,7 @@ void BM_DrawMatchFrame(benchmark::State& state) {
     rally.Step();
     state.ResumeTiming();
     renderer.Draw(eng);
-    renderer.target().BlitToWindow(kWidth, kHeight);
-    window->Swap();
-    glFinish();
+    Present(renderer, *window);
   }
   // Untimed: the same frame drawn as above, for the time this thread spends issuing each pass
   // (by the wall clock and in its CPU time), driver included and nothing waited for.
@@ -102,9 +115,7 @@ void BM_DrawMatchFrame(benchmark::State& state) {
     const auto& t = renderer.sceneView().issueTimes();
     Add(issued.wall, t.wall);
     Add(issued.cpu, t.cpu);
-    renderer.target().BlitToWindow(kWidth, kHeight);
-    window->Swap();
-    glFinish();
+    Present(renderer, *window);
   }
   // Untimed: the same frame with each pass waited for, for the breakdown beside the table's times
   // (milliseconds a frame).
@@ -187,9 +198,49 @@ class Ratios final : public benchsupport::RatioReporter {
   std::map<std::string, std::vector<double>> all_;      // every repetition, milliseconds
 };
 
+// The counting run (see the top of this file). Returns the process's exit code.
+int CountFrames(int frames, int every, bool drawing) {
+  app::window::GameWindow* window = Window();
+  if (!window) {
+    std::fprintf(stderr, "no display: run under xvfb-run\n");
+    return 1;
+  }
+  app::window::FrameRenderer renderer(1, app::window::GlyphAtlas::DefaultFontPath());
+  std::string error;
+  if (!renderer.Init(error)) {
+    std::fprintf(stderr, "%s\n", error.c_str());
+    return 1;
+  }
+  // Three frames drawn before the counted ones: the shaders of a rally frame are compiled there.
+  benchsupport::RallyInPlay rally(kWidth, kHeight, [&](engine::Engine& e) { renderer.Draw(e); }, 3);
+  for (int i = 0; i < frames; ++i) {
+    for (int k = 0; k < every; ++k) rally.Step();
+    if (!drawing) continue;
+    renderer.Draw(rally.eng);
+    Present(renderer, *window);
+  }
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  int frames = -1, every = 1;
+  bool drawing = true;
+  int kept = 1;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg.rfind("--count-frames=", 0) == 0)
+      frames = std::atoi(arg.c_str() + 15);
+    else if (arg.rfind("--every=", 0) == 0)
+      every = std::max(1, std::atoi(arg.c_str() + 8));
+    else if (arg == "--no-drawing")
+      drawing = false;
+    else
+      argv[kept++] = argv[i];
+  }
+  if (frames >= 0) return CountFrames(frames, every, drawing);
+  argc = kept;
   Ratios reporter;
   return benchsupport::RunWithRatios(argc, argv, reporter);
 }
