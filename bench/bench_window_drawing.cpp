@@ -15,6 +15,11 @@
 // one frame. Run each once before it is counted, so that the driver's shader cache holds what it
 // compiles under callgrind:
 //   xvfb-run -a valgrind --tool=callgrind bench_window_drawing --count-frames=40 --every=25
+// With --warm the frames are first drawn once from a match of their own (in both runs), so that
+// no shader is compiled while the counted frames are drawn; with MESA_SHADER_CACHE_DISABLE=true
+// as well, no run depends on what another left in the cache, and runs can go side by side. With
+// callgrind's --separate-threads=yes the issuing thread's own work per frame can then be read from
+// its file alone (the first), apart from the rasteriser threads'.
 
 #include <benchmark/benchmark.h>
 
@@ -198,8 +203,10 @@ class Ratios final : public benchsupport::RatioReporter {
   std::map<std::string, std::vector<double>> all_;      // every repetition, milliseconds
 };
 
-// The counting run (see the top of this file). Returns the process's exit code.
-int CountFrames(int frames, int every, bool drawing) {
+// The counting run (see the top of this file). With `warm`, the same frames are drawn once from a
+// match of their own before the counted ones, so that the driver has compiled every shader variant
+// they need before counting starts. Returns the process's exit code.
+int CountFrames(int frames, int every, bool drawing, bool warm) {
   app::window::GameWindow* window = Window();
   if (!window) {
     std::fprintf(stderr, "no display: run under xvfb-run\n");
@@ -211,14 +218,18 @@ int CountFrames(int frames, int every, bool drawing) {
     std::fprintf(stderr, "%s\n", error.c_str());
     return 1;
   }
-  // Three frames drawn before the counted ones: the shaders of a rally frame are compiled there.
-  benchsupport::RallyInPlay rally(kWidth, kHeight, [&](engine::Engine& e) { renderer.Draw(e); }, 3);
-  for (int i = 0; i < frames; ++i) {
-    for (int k = 0; k < every; ++k) rally.Step();
-    if (!drawing) continue;
-    renderer.Draw(rally.eng);
-    Present(renderer, *window);
-  }
+  auto play = [&](bool draw) {
+    // Three frames drawn before the counted ones: the shaders of a rally frame are compiled there.
+    benchsupport::RallyInPlay rally(kWidth, kHeight, [&](engine::Engine& e) { renderer.Draw(e); }, 3);
+    for (int i = 0; i < frames; ++i) {
+      for (int k = 0; k < every; ++k) rally.Step();
+      if (!draw) continue;
+      renderer.Draw(rally.eng);
+      Present(renderer, *window);
+    }
+  };
+  if (warm) play(true);
+  play(drawing);
   return 0;
 }
 
@@ -226,7 +237,7 @@ int CountFrames(int frames, int every, bool drawing) {
 
 int main(int argc, char** argv) {
   int frames = -1, every = 1;
-  bool drawing = true;
+  bool drawing = true, warm = false;
   int kept = 1;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
@@ -236,10 +247,12 @@ int main(int argc, char** argv) {
       every = std::max(1, std::atoi(arg.c_str() + 8));
     else if (arg == "--no-drawing")
       drawing = false;
+    else if (arg == "--warm")
+      warm = true;
     else
       argv[kept++] = argv[i];
   }
-  if (frames >= 0) return CountFrames(frames, every, drawing);
+  if (frames >= 0) return CountFrames(frames, every, drawing, warm);
   argc = kept;
   Ratios reporter;
   return benchsupport::RunWithRatios(argc, argv, reporter);

@@ -606,8 +606,10 @@ SceneView::PixelRect SceneView::ScreenRect(const glm::mat4& model, bool withShad
     lo = glm::min(lo, ndc);
     hi = glm::max(hi, ndc);
   };
+  const bool allInFront = std::all_of(points, points + count, [](const glm::vec4& p) { return p.w > kNear; });
   for (int i = 0; i < count; ++i) {
     if (points[i].w > kNear) add(points[i]);
+    if (allInFront) continue;
     for (int j = i + 1; j < count; ++j)
       if ((points[i].w > kNear) != (points[j].w > kNear)) {
         const float t = (kNear - points[i].w) / (points[j].w - points[i].w);
@@ -655,19 +657,24 @@ void SceneView::MarkShadowRects() {
   // Overlapping rectangles become their bounds where that adds few pixels, until no such pair is
   // left: fewer marks to make and test, nearly the same pixels marked.
   auto area = [](const PixelRect& r) { return static_cast<long>(r.x1 - r.x0) * static_cast<long>(r.y1 - r.y0); };
+  // A rectangle that has grown is checked again against the rest; passes repeat until one merges
+  // nothing, so that the ones before it are checked against it too.
   for (bool merged = true; merged;) {
     merged = false;
-    for (size_t i = 0; i < shadowRects_.size() && !merged; ++i)
-      for (size_t j = i + 1; j < shadowRects_.size(); ++j) {
+    for (size_t i = 0; i < shadowRects_.size(); ++i)
+      for (size_t j = i + 1; j < shadowRects_.size();) {
         const PixelRect& a = shadowRects_[i];
         const PixelRect& b = shadowRects_[j];
-        if (!a.Overlaps(b)) continue;
         const PixelRect bounds{std::min(a.x0, b.x0), std::min(a.y0, b.y0), std::max(a.x1, b.x1), std::max(a.y1, b.y1)};
-        if (area(bounds) > area(a) + area(b)) continue;
+        if (!a.Overlaps(b) || area(bounds) > area(a) + area(b)) {
+          ++j;
+          continue;
+        }
         shadowRects_[i] = bounds;
-        shadowRects_.erase(shadowRects_.begin() + static_cast<long>(j));
+        shadowRects_[j] = shadowRects_.back();
+        shadowRects_.pop_back();
         merged = true;
-        break;
+        j = i + 1;
       }
   }
   if (!stencil_) return;
