@@ -310,10 +310,14 @@ bool SceneView::Init(std::string& error) {
   return true;
 }
 
-PrimitiveMeshes::Detail SceneView::DetailAt(const glm::mat4& model, const glm::vec3& eye) const {
-  // The part's largest extent, in pixels across at its distance.
-  const float size = std::max({glm::length(glm::vec3(model[0])), glm::length(glm::vec3(model[1])),
-                               glm::length(glm::vec3(model[2]))});
+PrimitiveMeshes::Detail SceneView::DetailAt(const glm::mat4& model, engine::PrimitiveShape shape,
+                                            const glm::vec3& eye) const {
+  // The part's width across its facets, in pixels at its distance: the largest extent of a round
+  // part, and of a capsule or a cylinder, whose facets run round its length, the largest across it.
+  const float x = glm::length(glm::vec3(model[0])), y = glm::length(glm::vec3(model[1])),
+              z = glm::length(glm::vec3(model[2]));
+  const bool roundAboutY = shape == engine::PrimitiveShape::Capsule || shape == engine::PrimitiveShape::Cylinder;
+  const float size = roundAboutY ? std::max(x, z) : std::max({x, y, z});
   const float distance = std::max(glm::distance(eye, glm::vec3(model[3])), 1e-3f);
   const float pixels = size / distance * pixelsPerUnitAtOne_;
   return pixels < kDistantBelowPixels ? Detail::Distant : pixels < kMediumBelowPixels ? Detail::Medium : Detail::Full;
@@ -412,7 +416,7 @@ void SceneView::Collect(engine::Engine& eng, const ClipPlayer& clips, const glm:
         Item item;
         item.model = frame * part.model;
         // Seated figures (the crowd, the umpire) are never seen large.
-        const Detail detail = DetailAt(item.model, eye);
+        const Detail detail = DetailAt(item.model, part.shape, eye);
         item.mesh = &meshes_.Get(part.shape, part.size,
                                  form == FigureRig::Form::Seated ? std::max(detail, Detail::Coarse) : detail);
         item.casterMesh = &meshes_.Get(part.shape, part.size, Detail::Coarse);

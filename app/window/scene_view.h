@@ -131,7 +131,7 @@ class SceneView {
   using Detail = PrimitiveMeshes::Detail;
   const World& WorldOf(const engine::GameObject& object, const ClipPlayer& clips);
   // The facets a part needs at its size on the screen.
-  Detail DetailAt(const glm::mat4& model, const glm::vec3& eye) const;
+  Detail DetailAt(const glm::mat4& model, engine::PrimitiveShape shape, const glm::vec3& eye) const;
   void Collect(engine::Engine& engine, const ClipPlayer& clips, const glm::vec3& eye, const glm::mat4& lightViewProj);
   // Whether the model's unit box lies wholly behind one of this frame's occluders, from the eye.
   bool HiddenByOccluder(const glm::mat4& model) const;
