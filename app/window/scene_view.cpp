@@ -419,7 +419,10 @@ void SceneView::Collect(engine::Engine& eng, const ClipPlayer& clips, const glm:
         const Detail detail = DetailAt(item.model, part.shape, eye);
         item.mesh = &meshes_.Get(part.shape, part.size,
                                  form == FigureRig::Form::Seated ? std::max(detail, Detail::Coarse) : detail);
-        item.casterMesh = &meshes_.Get(part.shape, part.size, Detail::Coarse);
+        // A part a few pixels across is no more texels across in the shadow map, whose texels are
+        // larger than the screen's pixels wherever a figure is seen that small: the fewest facets
+        // do for its shadow too.
+        item.casterMesh = &meshes_.Get(part.shape, part.size, std::max(detail, Detail::Coarse));
         item.colors[0] = c;
         item.emission = emission;
         item.castShadows = r->castShadows;
