@@ -57,6 +57,11 @@ class PrimitiveMeshes {
   static bool IsOpen(engine::PrimitiveShape shape) {
     return shape == engine::PrimitiveShape::Plane || shape == engine::PrimitiveShape::Quad;
   }
+  // Whether the shape's facets run round its local y axis (a capsule, a cylinder): its detail
+  // shows across that axis, not along it.
+  static bool RoundAboutY(engine::PrimitiveShape shape) {
+    return shape == engine::PrimitiveShape::Capsule || shape == engine::PrimitiveShape::Cylinder;
+  }
 
  private:
   static Mesh Upload(const MeshData& data);

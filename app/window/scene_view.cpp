@@ -316,8 +316,7 @@ PrimitiveMeshes::Detail SceneView::DetailAt(const glm::mat4& model, engine::Prim
   // part, and of a capsule or a cylinder, whose facets run round its length, the largest across it.
   const float x = glm::length(glm::vec3(model[0])), y = glm::length(glm::vec3(model[1])),
               z = glm::length(glm::vec3(model[2]));
-  const bool roundAboutY = shape == engine::PrimitiveShape::Capsule || shape == engine::PrimitiveShape::Cylinder;
-  const float size = roundAboutY ? std::max(x, z) : std::max({x, y, z});
+  const float size = PrimitiveMeshes::RoundAboutY(shape) ? std::max(x, z) : std::max({x, y, z});
   const float distance = std::max(glm::distance(eye, glm::vec3(model[3])), 1e-3f);
   const float pixels = size / distance * pixelsPerUnitAtOne_;
   return pixels < kDistantBelowPixels ? Detail::Distant : pixels < kMediumBelowPixels ? Detail::Medium : Detail::Full;
@@ -415,14 +414,14 @@ void SceneView::Collect(engine::Engine& eng, const ClipPlayer& clips, const glm:
         }
         Item item;
         item.model = frame * part.model;
-        // Seated figures (the crowd, the umpire) are never seen large.
         const Detail detail = DetailAt(item.model, part.shape, eye);
-        item.mesh = &meshes_.Get(part.shape, part.size,
-                                 form == FigureRig::Form::Seated ? std::max(detail, Detail::Coarse) : detail);
+        const Detail noFinerThanCoarse = std::max(detail, Detail::Coarse);
+        // Seated figures (the crowd, the umpire) are never seen large.
+        item.mesh = &meshes_.Get(part.shape, part.size, form == FigureRig::Form::Seated ? noFinerThanCoarse : detail);
         // A part a few pixels across is no more texels across in the shadow map, whose texels are
         // larger than the screen's pixels wherever a figure is seen that small: the fewest facets
         // do for its shadow too.
-        item.casterMesh = &meshes_.Get(part.shape, part.size, std::max(detail, Detail::Coarse));
+        item.casterMesh = &meshes_.Get(part.shape, part.size, noFinerThanCoarse);
         item.colors[0] = c;
         item.emission = emission;
         item.castShadows = r->castShadows;
