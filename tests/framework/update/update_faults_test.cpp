@@ -104,7 +104,7 @@ TEST_F(UpdateFaults, BadBundleIsNeverStoredAndTheStartDownloadStillEnds) {
   }
 }
 
-TEST_F(UpdateFaults, BrokenListStopsTheUpdateWithItsError) {
+TEST_F(UpdateFaults, BrokenListStopsTheUpdateWithItsErrorAndTheStartGoesOn) {
   const std::string list = platform::GzipDeflate(updatetest::ListJson({}));
   const std::vector<std::tuple<Fault, std::string, std::string>> cases = {
       {Fault::WrongStatus, list, "Version文件下载失败 error code = 500"},
@@ -121,7 +121,7 @@ TEST_F(UpdateFaults, BrokenListStopsTheUpdateWithItsError) {
     frameworktest::ConsoleCapture log;
     ASSERT_TRUE(Run(update));
     EXPECT_EQ(update.phase(), AssetBundleResUpdate::Phase::Stopped);
-    EXPECT_EQ(started.count(), 0);
+    EXPECT_EQ(started.count(), 1) << "the start goes on with what is stored";
     EXPECT_TRUE(update.lastError().starts_with(error)) << update.lastError();
     EXPECT_FALSE(store.Exists("AssetBundles/Windows/version.bytes"));
   }
