@@ -9,6 +9,7 @@
 #include "framework/core/log.h"
 #include "framework/core/update/asset_bundle_define.h"
 #include "framework/core/update/bundle_manifest.h"
+#include "framework/core/update/bundle_store.h"
 #include "framework/core/update/install_set.h"
 #include "framework/core/update/cal_res_total_size.h"
 #include "platform/io/gzip.h"
@@ -188,6 +189,20 @@ std::unique_ptr<RequestTaskQueueService> AssetBundleResUpdate::GetDownloadHandle
   auto queue = std::make_unique<RequestTaskQueueService>(httpFactory_());
   std::vector<AssetBundleVersionItem> list;
   if (serverVersion_) list = CheckDownloadList(serverVersion_->AssetBundleVersionItems, kind);
+  // The store's cap: what is kept now, and each file queued before this one.
+  uint64_t used = BundleStore(store_).BytesUsed();
+  std::erase_if(list, [&](const AssetBundleVersionItem& entry) {
+    const uint64_t size = static_cast<uint64_t>(std::max<int64_t>(entry.size, 0));
+    if (used <= settings_.maxStoreBytes && size <= settings_.maxStoreBytes - used) {
+      used += size;
+      return false;
+    }
+    const std::string why = entry.FileName() + " not fetched: the store would pass its cap of " +
+                            std::to_string(settings_.maxStoreBytes) + " bytes";
+    Log::Error(why);
+    JoinErrors(commitErrors_, why);
+    return true;
+  });
   downloadInfo_.SetDownloadList(kind, list);
   std::weak_ptr<char> alive = alive_;
   for (auto& entry : list) {
@@ -358,6 +373,7 @@ std::string AssetBundleResUpdate::InstallStaged() {
   }
   std::string error;
   if (!set.Commit(&error)) return "the new version was not installed: " + error;
+  BundleStore(store_).CollectUnreferenced(settings_.maxListBytes);
   return {};
 }
 

@@ -13,6 +13,9 @@ struct ResUpdateSettings {
   // "manifest.json" inflated, and the texts (bundle names) it may hold, whoever signed it.
   uint64_t maxManifestJsonBytes = 8ull * 1024 * 1024;
   uint64_t maxManifestNames = 256ull * 1024;
+  // Everything the road keeps in the writable store (BundleStore::BytesUsed); a download that
+  // would pass it is not made.
+  uint64_t maxStoreBytes = 4ull * 1024 * 1024 * 1024;
 };
 
 }  // namespace framework

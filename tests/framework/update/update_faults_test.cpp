@@ -9,6 +9,7 @@
 
 #include "framework/core/update/asset_bundle_res_update.h"
 #include "framework/core/update/bundle_manifest.h"
+#include "framework/core/update/bundle_store.h"
 #include "framework/core/update/install_set.h"
 #include "platform/io/curl_http_client.h"
 #include "platform/io/gzip.h"
@@ -259,6 +260,47 @@ TEST_F(SignedSet, AManifestBombIsRefusedEvenWhenSigned) {
     EXPECT_NE(update.lastError().find("manifest refused"), std::string::npos) << update.lastError();
     EXPECT_NE(StoredManifest(), bomb);
   }
+}
+
+// The store keeps the bundles of the set in use and of the previous one, and no more than its cap.
+TEST_F(SignedSet, BundlesNoKeptListNamesAreCollectedAfterASwitch) {
+  std::vector<AssetBundleVersionItem> versions;
+  const auto shared = updatetest::EntryFor("shared", "shared bytes", AssetPathType::persisent);
+  Serve(shared.FileName(), "shared bytes");
+  for (const char* name : {"one", "two", "three"}) {
+    const std::string bytes = std::string(name) + " bytes";
+    const auto own = updatetest::EntryFor(name, bytes, AssetPathType::persisent);
+    Serve(own.FileName(), bytes);
+    versions.push_back(own);
+    const std::string list = Offer({shared, own}, m1);
+    AssetBundleResUpdate update(store, nullptr, QuickClient);
+    ASSERT_TRUE(Run(update, Signed(list, m1)));
+    ASSERT_EQ(update.lastError(), "");
+  }
+  EXPECT_FALSE(store.Exists(AssetBundleResUpdate::GetFileLocalPath(versions[0]))) << "named by no kept list";
+  EXPECT_TRUE(store.Exists(AssetBundleResUpdate::GetFileLocalPath(versions[1]))) << "the previous set's";
+  EXPECT_TRUE(store.Exists(AssetBundleResUpdate::GetFileLocalPath(versions[2])));
+  EXPECT_TRUE(store.Exists(AssetBundleResUpdate::GetFileLocalPath(shared)));
+}
+
+TEST_F(SignedSet, NoDownloadPassesTheStoreCap) {
+  const std::string big(300 * 1024, 'b');
+  std::vector<AssetBundleVersionItem> entries;
+  for (const char* name : {"first", "second", "third"}) {
+    entries.push_back(updatetest::EntryFor(name, big + name, AssetPathType::persisent));
+    Serve(entries.back().FileName(), big + name);
+  }
+  const std::string list = Offer(entries, m1);
+  ResUpdateSettings settings;
+  settings.maxStoreBytes = 700 * 1024;
+  AssetBundleResUpdate update(store, nullptr, QuickClient, platform::TimerService::Main(), settings);
+  ASSERT_TRUE(Run(update, Signed(list, m1)));
+  EXPECT_NE(update.lastError().find("cap"), std::string::npos) << update.lastError();
+  EXPECT_TRUE(store.Exists(AssetBundleResUpdate::GetFileLocalPath(entries[0])));
+  EXPECT_TRUE(store.Exists(AssetBundleResUpdate::GetFileLocalPath(entries[1])));
+  EXPECT_FALSE(store.Exists(AssetBundleResUpdate::GetFileLocalPath(entries[2])));
+  EXPECT_EQ(server.Hits("/r/Windows/" + entries[2].FileName()), 0);
+  EXPECT_LE(BundleStore(store).BytesUsed(), settings.maxStoreBytes);
 }
 
 }  // namespace
