@@ -326,6 +326,11 @@ void GameStartEntity::UseVersionRecord() {
     ContinueWithStoredContent();
     return;
   }
+  if (InstallSet(*env_->store).Refused(RemoteRawDataContent)) {
+    Refuse(versionFileName_, "its module failed its first start on this device; waiting for a new publication");
+    ContinueWithStoredContent();
+    return;
+  }
   bool haveLocal = false;
   if (auto text = env_->store->ReadAll(FrameDefine::GAME_VERSION_NAME)) {
     localGameInfoConfig = GameInfoConfig::Parse(*text);
