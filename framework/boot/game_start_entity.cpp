@@ -7,6 +7,7 @@
 #include "framework/boot/boot_format.h"
 #include "framework/boot/frame_i18n.h"
 #include "framework/boot/game_main.h"
+#include "framework/boot/hotfix/dll_helper.h"
 #include "framework/boot/hotfix/faker_tools.h"
 #include "framework/boot/hotfix/hotfix.h"
 #include "framework/boot/icon_helper.h"
@@ -15,9 +16,12 @@
 #include "framework/core/frame_define.h"
 #include "framework/core/log.h"
 #include "framework/core/resources/resources_mgr_service.h"
+#include "framework/core/update/asset_bundle_define.h"
 #include "framework/core/update/asset_bundle_download_info.h"
+#include "framework/core/update/asset_bundle_res_update.h"
 #include "framework/core/update/cal_res_total_size.h"
 #include "framework/core/update/http_request_service.h"
+#include "framework/core/update/install_set.h"
 #include "framework/core/update/request_task_queue_service.h"
 #include "platform/io/gzip.h"
 #include "platform/io/hashes.h"
@@ -185,7 +189,10 @@ void GameStartEntity::DiffVersionDeleteRes() {
   Log::Info(BootFormat("游戏大版本号比对 = App Version = {0}  Update Version = {1}",
                        {std::to_string(appVersion), std::to_string(storedVersion)}));
   if (storedVersion >= appVersion) return;
-  for (std::string_view item : {kAssetBundlesDir, FrameDefine::DllName, FrameDefine::DatabaseName}) {
+  // The old application's kept copies go too: the new packaged module must never fall back to the
+  // old application's module or set.
+  for (std::string_view item : {kAssetBundlesDir, FrameDefine::DllName, FrameDefine::DatabaseName, DllHelper::kGoodName,
+                                DllHelper::kBadName, InstallSet::kFolder}) {
     if (!store.Exists(item)) continue;
     std::string error;
     if (store.Delete(item, &error))
@@ -213,6 +220,7 @@ void GameStartEntity::CopyBaseDatas() {
 // The version road
 
 void GameStartEntity::Init() {
+  if (env_ && env_->store) InstallSet(*env_->store).Recover();
   DiffVersionDeleteRes();
   CopyBaseDatas();
   const GameMain& gm = main();
@@ -279,7 +287,8 @@ void GameStartEntity::OnVersionRecord(VersionRecordFetch::Result result) {
     case VersionRecordFetch::Outcome::Refused:
       if (result.verdict.refusal == UpdateTrust::Refusal::Malformed) {
         Log::Error(std::string(FrameI18N::游戏版本解析失败) + ": " + result.verdict.reason);
-        Stop(std::string(FrameI18N::无法获取游戏版本信息));
+        Refuse(versionFileName_, result.verdict.reason);
+        ContinueWithStoredContent(std::string(FrameI18N::无法获取游戏版本信息));
         return;
       }
       Refuse(versionFileName_, result.verdict.reason);
@@ -322,6 +331,7 @@ void GameStartEntity::UseVersionRecord() {
   Log::Debug(BootFormat("最新版本号和本地版本号一致，无需更新游戏安装包, Version = {0}", {remoteMain}));
 
   const std::string root = main().ResRemotePath.value_or("");
+  InstallSet(*env_->store).Begin();
   downloadQueue_ = std::make_unique<RequestTaskQueueService>(NewClient());
   downloadQueue_->SetCallBack({}, [this](const std::optional<std::string>& error) { GameVersionInfoUpdateComplete(error); });
   if (local.CodeVersion != remote.CodeVersion)
@@ -368,7 +378,7 @@ void GameStartEntity::CodeUpdateComplete(DownloadTaskData& data) {
   if (!image) return;
   const auto stored = FakerTools::Instance().Faker(std::move(image));
   std::string error;
-  if (!env_->store->Write(FrameDefine::DllName, *stored, &error)) {
+  if (!InstallSet(*env_->store).Stage(FrameDefine::DllName, *stored, &error)) {
     data.Fail("cannot write " + std::string(FrameDefine::DllName) + ": " + error);
     return;
   }
@@ -381,7 +391,7 @@ void GameStartEntity::DatabaseUpdateComplete(DownloadTaskData& data) {
   auto db = CheckedDownload("RnDatabase.db", data.bytes(), remote.DBSha256, remote.DBMD5);
   if (!db) return;
   std::string error;
-  if (!env_->store->Write(FrameDefine::DatabaseName, *db, &error)) {
+  if (!InstallSet(*env_->store).Stage(FrameDefine::DatabaseName, *db, &error)) {
     data.Fail("cannot write " + std::string(FrameDefine::DatabaseName) + ": " + error);
     return;
   }
@@ -391,19 +401,29 @@ void GameStartEntity::DatabaseUpdateComplete(DownloadTaskData& data) {
 
 void GameStartEntity::GameVersionInfoUpdateComplete(const std::optional<std::string>& error) {
   if (error && !error->empty()) {
+    // Nothing of this version was kept: the game enters with the stored module and database.
     Log::Error(BootFormat("必要资源更新失败，无法进入游戏 = {0}", {*error}));
-    Stop(report_.tip);
-    return;
-  }
-  if (phase_ == Phase::DownloadRefused) {
-    // The record names files that were not stored: keeping it would pair it with the old files.
+    Refuse(versionFileName_, "its module or database could not be fetched: " + *error);
+    InstallSet(*env_->store).Discard();
     ContinueWithStoredContent();
     return;
   }
+  if (phase_ == Phase::DownloadRefused) {
+    // The record names files that were refused: none of this version goes in.
+    InstallSet(*env_->store).Discard();
+    ContinueWithStoredContent();
+    return;
+  }
+  // The record goes in with its module, database, list and manifest, as one set, once the
+  // resource update has the list and the manifest.
   if (!RemoteRawDataContent.empty()) {
     std::string why;
-    if (!env_->store->Write(FrameDefine::GAME_VERSION_NAME, RemoteRawDataContent, &why))
-      Log::Error("cannot write " + std::string(FrameDefine::GAME_VERSION_NAME) + ": " + why);
+    if (!InstallSet(*env_->store).Stage(FrameDefine::GAME_VERSION_NAME, RemoteRawDataContent, &why)) {
+      Refuse(versionFileName_, "cannot be staged: " + why);
+      InstallSet(*env_->store).Discard();
+      ContinueWithStoredContent();
+      return;
+    }
   }
   Log::Info(BootFormat("代码&&数据库更新完成 Code Version = {0}  Database Version = {1}",
                        {remoteGameInfoConfig->CodeVersion.value_or(""), remoteGameInfoConfig->DBVersion.value_or("")}));
@@ -417,9 +437,13 @@ void GameStartEntity::StartUpdateRes() {
   if (gm.GameEnv == GameMakeEnv::Dev && remotePath == gm.InternalResFullPath())
     root = BootFormat("{0}/AssetBundles/Dev", {remotePath});
   phase_ = Phase::UpdatingResources;
+  SignedResources signedResources(remoteGameInfoConfig->ResListSha256);
+  signedResources.listSize = remoteGameInfoConfig->ResListSize;
+  signedResources.listGzSize = remoteGameInfoConfig->ResListGzSize;
+  signedResources.manifestSha256 = remoteGameInfoConfig->ManifestSha256;
+  signedResources.manifestSize = remoteGameInfoConfig->ManifestSize;
   ResourcesMgrService::Instance().StartGameUpdateResources(
-      root, [this](const AssetBundleUpdateProgressInfo& info) { ShowUpdateInfo(info); },
-      remoteGameInfoConfig->ResListSha256);
+      root, [this](const AssetBundleUpdateProgressInfo& info) { ShowUpdateInfo(info); }, std::move(signedResources));
 }
 
 void GameStartEntity::ShowUpdateInfo(const AssetBundleUpdateProgressInfo& info) {
@@ -435,9 +459,9 @@ bool GameStartEntity::waitingForNetwork() const {
           downloadQueue_->running());
 }
 
-void GameStartEntity::ContinueWithStoredContent() {
+void GameStartEntity::ContinueWithStoredContent(const std::string& tip) {
   if (phase_ != Phase::Entering && phase_ != Phase::Finished) phase_ = Phase::OnStoredContent;
-  UpdateShowTips(std::string(FrameI18N::网络不稳定));
+  UpdateShowTips(tip.empty() ? std::string(FrameI18N::网络不稳定) : tip);
   AppEvent::BroadCastEvent(EventKeys::EVENT_UPDATE_SUCCESS_ON_GAMESTART);
 }
 
@@ -486,6 +510,9 @@ void GameStartEntity::ReigsterEvent() {
 
 void GameStartEntity::OnUpdateComplete() {
   if (phase_ == Phase::Entering || phase_ == Phase::Finished) return;
+  if (const auto* update = ResourcesMgrService::Instance().assetBundleResUpdate();
+      update && update->phase() == AssetBundleResUpdate::Phase::Stopped)
+    Refuse(std::string(AssetBundleDefine::VERSION_FILE), update->lastError());
   phase_ = Phase::Entering;
   // No collector to ask: memory is released as the downloads' buffers go.
   Log::Debug("所有资源都更新完成。");

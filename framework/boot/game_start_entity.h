@@ -170,8 +170,9 @@ class GameStartEntity {
   std::optional<std::string> CheckedDownload(const std::string& fileName, std::string_view gz,
                                              const std::optional<std::string>& sha256,
                                              const std::optional<std::string>& md5);
-  // Goes on with what is stored and packaged, skipping the rest of the version road.
-  void ContinueWithStoredContent();
+  // Goes on with what is stored and packaged, skipping the rest of the version road; the tip says
+  // why ("Network instability......" when none is given).
+  void ContinueWithStoredContent(const std::string& tip = {});
   void Refuse(const std::string& fileName, const std::string& reason);
   void Stop(const std::string& tip);
   void OnUpdateComplete();

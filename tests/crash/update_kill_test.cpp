@@ -77,6 +77,7 @@ class UpdateKillTest : public testing::Test {
     publish.content = content;
     publish.out = dir_.path() / "out";
     publish.builtin = fs::path(ZEPH_SOURCE_DIR) / "content" / "builtin";
+    publish.validForSeconds = 10ll * 365 * 24 * 3600;  // the child runs on the real clock
     tools::PublishReport report;
     std::string error;
     ASSERT_TRUE(tools::Publish(publish, report, error)) << error;

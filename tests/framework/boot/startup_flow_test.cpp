@@ -186,7 +186,7 @@ TEST_F(StartupFlow, TheReleaseEnvironmentNeverTrustsTheDevelopmentKey) {
   }
 }
 
-TEST_F(StartupFlow, UnreadableVersionTextStopsWithItsTipAndThePageStays) {
+TEST_F(StartupFlow, UnreadableVersionTextIsRefusedWithItsTipAndTheGameEntersWithStoredContent) {
   const std::string text = "this is no version record";
   boottest::Write(folders.root() / "GameResVersion_1.dat", text);
   boottest::Write(folders.root() / "GameResVersion_1.dat.sig", *platform::Ed25519::Sign(boottest::DevKey(), text));
@@ -194,12 +194,10 @@ TEST_F(StartupFlow, UnreadableVersionTextStopsWithItsTipAndThePageStays) {
   l.eng().prefs().SetString(FrameDefine::KEY_REMOTE_NODE_ROOT, l.InternalRoot());
   l.Start();
   ASSERT_TRUE(l.RunUntilFinished());
-  EXPECT_TRUE(l.report().stopped);
-  EXPECT_FALSE(l.report().entered);
-  EXPECT_EQ(l.report().tip, "Failed to load game version....");
-  EXPECT_TRUE(l.flow().RootView);
-  l.RunSeconds(0.2);
-  EXPECT_FALSE(l.InMatchScene());
+  EXPECT_FALSE(l.report().stopped);
+  EXPECT_TRUE(l.report().entered);
+  EXPECT_NE(RefusedReason(l.report(), "GameResVersion_1.dat"), "");
+  EXPECT_FALSE(std::filesystem::exists(folders.data() / "GameResVersion.dat"));
 }
 
 TEST_F(StartupFlow, RaisedAppVersionWipesTheThreeLocalItemsBeforeTheFirstRunCopy) {
