@@ -23,7 +23,6 @@
 #include "framework/core/update/http_request_service.h"
 #include "framework/core/update/install_set.h"
 #include "framework/core/update/request_task_queue_service.h"
-#include "platform/io/ed25519.h"
 #include "platform/io/gzip.h"
 #include "platform/io/hashes.h"
 #include "platform/io/network_reachability.h"
@@ -42,12 +41,6 @@ constexpr std::string_view kAssetBundlesDir = "AssetBundles";
 std::unique_ptr<GameStartEntity>& Slot() {
   static std::unique_ptr<GameStartEntity> instance;
   return instance;
-}
-
-std::string Trimmed(std::string_view text) {
-  while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' ')) text.remove_suffix(1);
-  while (!text.empty() && (text.front() == ' ' || text.front() == '\n')) text.remove_prefix(1);
-  return std::string(text);
 }
 
 bool SameLowerHex(const std::string& a, const std::optional<std::string>& b) {
@@ -237,7 +230,9 @@ void GameStartEntity::Init() {
                         gm.ResLoadType == AssetLoadType::Assetbundle ? "Assetbundle" : "Editor"}));
   if (gm.ResLoadType == AssetLoadType::Assetbundle) {
     ReigsterEvent();
-    if (reachability == platform::NetworkReachability::NotReachable) {
+    const bool anyKey = env_ && env_->store && trust().trustsAnyKey();
+    if (reachability == platform::NetworkReachability::NotReachable || !anyKey) {
+      phase_ = Phase::OnStoredContent;
       AppEvent::BroadCastEvent(EventKeys::EVENT_UPDATE_SUCCESS_ON_GAMESTART);
       return;
     }
@@ -257,6 +252,16 @@ void GameStartEntity::Init() {
   });
 }
 
+UpdateTrust& GameStartEntity::trust() {
+  if (!trust_) {
+    std::vector<std::string> notices;
+    TrustRoot anchor = env_->settings.TrustAnchor(notices);
+    for (const std::string& notice : notices) Log::Error(notice);
+    trust_ = std::make_unique<UpdateTrust>(std::move(anchor), *env_->store, env_->wallClock);
+  }
+  return *trust_;
+}
+
 void GameStartEntity::RequestGameVersionInfo() {
   const auto version = GetAppMainVersion(builtin());
   if (!version) {
@@ -265,123 +270,95 @@ void GameStartEntity::RequestGameVersionInfo() {
     return;
   }
   versionFileName_ = BootFormat("{0}_{1}.dat", {FrameDefine::GAME_VERSION_NAME_WITHOUT_EXTEN, *version});
-  const std::string address = BootFormat("{0}/{1}", {main().ResRemotePath.value_or(""), versionFileName_});
-  Log::Debug(BootFormat("请求游戏版本信息 = {0}", {address}));
-  if (!versionRequest_) versionRequest_ = std::make_unique<HttpRequestService>(NewClient());
-  requestOutstanding_ = true;
-  versionRequest_->GetString(address, [this](const std::optional<std::string>& text) {
-    requestOutstanding_ = false;
-    OnVersionText(text);
-  });
+  const std::string root = main().ResRemotePath.value_or("");
+  Log::Debug(BootFormat("请求游戏版本信息 = {0}", {BootFormat("{0}/{1}", {root, versionFileName_})}));
+  if (!versionRequest_) versionRequest_ = std::make_unique<VersionRecordFetch>(NewClient(), trust());
+  phase_ = Phase::FetchingRecord;
+  versionRequest_->Fetch(root, versionFileName_, *version,
+                         [this](VersionRecordFetch::Result result) { OnVersionRecord(std::move(result)); });
 }
 
-void GameStartEntity::OnVersionText(const std::optional<std::string>& text) {
-  if (!text || text->empty()) {
-    Log::Error("游戏大版本文件请求失败，无法正常进入游戏");
-    if (currentTryCount >= FrameDefine::TRY_COUTN) {
-      UpdateShowTips(std::string(FrameI18N::网络不稳定));
-      AppEvent::BroadCastEvent(EventKeys::EVENT_UPDATE_SUCCESS_ON_GAMESTART);
+void GameStartEntity::OnVersionRecord(VersionRecordFetch::Result result) {
+  for (const auto& [name, why] : result.refusedRoots) Refuse(name, why);
+  switch (result.outcome) {
+    case VersionRecordFetch::Outcome::Unreachable:
+      OnVersionUnreachable();
       return;
-    }
-    ++currentTryCount;
-    AddTimer(timers().Delay(kRetryDelaySeconds, [this] { RequestGameVersionInfo(); }));
-    return;
+    case VersionRecordFetch::Outcome::Refused:
+      if (result.verdict.refusal == UpdateTrust::Refusal::Malformed) {
+        Log::Error(std::string(FrameI18N::游戏版本解析失败) + ": " + result.verdict.reason);
+        Refuse(versionFileName_, result.verdict.reason);
+        ContinueWithStoredContent(std::string(FrameI18N::无法获取游戏版本信息));
+        return;
+      }
+      Refuse(versionFileName_, result.verdict.reason);
+      ContinueWithStoredContent();
+      return;
+    case VersionRecordFetch::Outcome::Admitted:
+      RemoteRawDataContent = std::move(result.text);
+      remoteGameInfoConfig = std::move(result.verdict.record);
+      UseVersionRecord();
+      return;
   }
-  RemoteRawDataContent = *text;
-  const std::string address = BootFormat("{0}/{1}.sig", {main().ResRemotePath.value_or(""), versionFileName_});
-  requestOutstanding_ = true;
-  versionRequest_->GetString(address, [this](const std::optional<std::string>& sig) {
-    requestOutstanding_ = false;
-    OnVersionSignature(sig);
-  });
 }
 
-void GameStartEntity::OnVersionSignature(const std::optional<std::string>& signature) {
-  if (!signature || signature->empty()) {
-    Refuse(versionFileName_, "its signature " + versionFileName_ + ".sig could not be fetched");
+void GameStartEntity::OnVersionUnreachable() {
+  Log::Error("游戏大版本文件请求失败，无法正常进入游戏");
+  if (currentTryCount >= FrameDefine::TRY_COUTN) {
     ContinueWithStoredContent();
     return;
   }
-  if (!platform::Ed25519::Verify(main().TrustedPublicKey, RemoteRawDataContent, Trimmed(*signature))) {
-    Refuse(versionFileName_, "the signature does not verify against update.trustedPublicKey");
-    ContinueWithStoredContent();
-    return;
-  }
-  UseVersionRecord();
+  phase_ = Phase::Page;
+  ++currentTryCount;
+  AddTimer(timers().Delay(kRetryDelaySeconds, [this] { RequestGameVersionInfo(); }));
 }
 
+// The record is admitted (signed, this app's, fresh, not older): fetch what changed.
 void GameStartEntity::UseVersionRecord() {
-  std::string why;
-  remoteGameInfoConfig = GameInfoConfig::Parse(RemoteRawDataContent, &why);
-  if (!remoteGameInfoConfig) {
-    Log::Error(std::string(FrameI18N::游戏版本解析失败) + ": " + why);
-    Refuse(versionFileName_, "not a version record: " + why);
-    ContinueWithStoredContent(std::string(FrameI18N::无法获取游戏版本信息));
-    return;
-  }
   const GameInfoConfig& remote = *remoteGameInfoConfig;
-  if (!GameInfoConfig::IsSafeVersionName(remote.CodeVersion) || !GameInfoConfig::IsSafeVersionName(remote.DBVersion) ||
-      !GameInfoConfig::IsSafeVersionName(remote.ResVersion)) {
-    Refuse(versionFileName_, "a version is not a plain name");
-    ContinueWithStoredContent();
-    return;
-  }
   if (InstallSet(*env_->store).Refused(RemoteRawDataContent)) {
     Refuse(versionFileName_, "its module failed its first start on this device; waiting for a new publication");
     ContinueWithStoredContent();
     return;
   }
-  bool haveLocal = false;
-  if (auto text = env_->store->ReadAll(FrameDefine::GAME_VERSION_NAME)) {
-    localGameInfoConfig = GameInfoConfig::Parse(*text);
-    haveLocal = localGameInfoConfig.has_value();
-  }
-  if (!haveLocal) {
+  if (auto text = env_->store->ReadAll(FrameDefine::GAME_VERSION_NAME)) localGameInfoConfig = GameInfoConfig::Parse(*text);
+  if (!localGameInfoConfig) {
     localGameInfoConfig = GameInfoConfig{};
     localGameInfoConfig->GameMainVersion = remote.GameMainVersion;
     Log::Debug("本地版本信息为空, 使用服务器最新版本。");
-  } else if (remote.IsOlderThan(*localGameInfoConfig)) {
-    Refuse(versionFileName_, "published " + remote.Published.value_or("at no time") + ", before the stored record (" +
-                                 localGameInfoConfig->Published.value_or("") + ")");
-    ContinueWithStoredContent();
-    return;
   }
   report_.downloaded.push_back(versionFileName_);
   const GameInfoConfig& local = *localGameInfoConfig;
   UpdateLocalVersion(local.VersionDes());
   UpdateRemoteVersion(remote.VersionDes());
-  const std::string appVersion = GetAppMainVersion(builtin()).value_or("");
   const std::string remoteMain = remote.GameMainVersion.value_or("");
-  Log::Info(BootFormat("读取本地版本号 = {0} | {1}", {appVersion, remoteMain}));
-  if (appVersion != remoteMain)
-    Log::Error(BootFormat("版本号不一致，需要更新游戏包 local = {0} | remote = {1}", {appVersion, remoteMain}));
-  else
-    Log::Debug(BootFormat("最新版本号和本地版本号一致，无需更新游戏安装包, Version = {0}", {remoteMain}));
+  Log::Info(BootFormat("读取本地版本号 = {0} | {1}", {GetAppMainVersion(builtin()).value_or(""), remoteMain}));
+  Log::Debug(BootFormat("最新版本号和本地版本号一致，无需更新游戏安装包, Version = {0}", {remoteMain}));
 
   const std::string root = main().ResRemotePath.value_or("");
   InstallSet(*env_->store).Begin();
   downloadQueue_ = std::make_unique<RequestTaskQueueService>(NewClient());
   downloadQueue_->SetCallBack({}, [this](const std::optional<std::string>& error) { GameVersionInfoUpdateComplete(error); });
-  if (local.CodeVersion != remote.CodeVersion) {
-    downloadQueue_->AddTask(BootFormat("{0}/Code/{1}/{2}", {root, remote.CodeVersion.value_or(""), "Hotfix.bytes"}),
-                            DownloadResType::ByteArray,
-                            [this](const std::string&, DownloadTaskData& data, const ObjectRef&) { CodeUpdateComplete(data); },
-                            {}, kMaxDownloadBytes);
-  }
-  if (local.DBVersion != remote.DBVersion) {
-    downloadQueue_->AddTask(BootFormat("{0}/Database/{1}/{2}", {root, remote.DBVersion.value_or(""), "RnDatabase.db"}),
-                            DownloadResType::ByteArray,
-                            [this](const std::string&, DownloadTaskData& data, const ObjectRef&) {
-                              DatabaseUpdateComplete(data);
-                            },
-                            {}, kMaxDownloadBytes);
-  }
+  if (local.CodeVersion != remote.CodeVersion)
+    QueueDownload(BootFormat("{0}/Code/{1}/{2}", {root, *remote.CodeVersion, "Hotfix.bytes"}),
+                  &GameStartEntity::CodeUpdateComplete);
+  if (local.DBVersion != remote.DBVersion)
+    QueueDownload(BootFormat("{0}/Database/{1}/{2}", {root, *remote.DBVersion, "RnDatabase.db"}),
+                  &GameStartEntity::DatabaseUpdateComplete);
+  phase_ = Phase::Downloading;
   if (downloadQueue_->TaskCount() > 0) {
     downloadQueue_->StartDownload();
     return;
   }
   Log::Info("必要资源已是最新版本，无需更新，无需更新");
   GameVersionInfoUpdateComplete(std::nullopt);
+}
+
+void GameStartEntity::QueueDownload(const std::string& address, void (GameStartEntity::*complete)(DownloadTaskData&)) {
+  downloadQueue_->AddTask(
+      address, DownloadResType::ByteArray,
+      [this, complete](const std::string&, DownloadTaskData& data, const ObjectRef&) { (this->*complete)(data); }, {},
+      kMaxDownloadBytes);
 }
 
 std::optional<std::string> GameStartEntity::CheckedDownload(const std::string& fileName, std::string_view gz,
@@ -436,7 +413,7 @@ void GameStartEntity::GameVersionInfoUpdateComplete(const std::optional<std::str
     ContinueWithStoredContent();
     return;
   }
-  if (refusedDownload_) {
+  if (phase_ == Phase::DownloadRefused) {
     // The record names files that were refused: none of this version goes in.
     InstallSet(*env_->store).Discard();
     ContinueWithStoredContent();
@@ -464,8 +441,12 @@ void GameStartEntity::StartUpdateRes() {
   std::string root = BootFormat("{0}/AssetBundles/{1}", {remotePath, remoteGameInfoConfig->ResVersion.value_or("")});
   if (gm.GameEnv == GameMakeEnv::Dev && remotePath == gm.InternalResFullPath())
     root = BootFormat("{0}/AssetBundles/Dev", {remotePath});
-  awaitingResources_ = true;
+  phase_ = Phase::UpdatingResources;
   SignedResources signedResources(remoteGameInfoConfig->ResListSha256);
+  signedResources.listSize = remoteGameInfoConfig->ResListSize;
+  signedResources.listGzSize = remoteGameInfoConfig->ResListGzSize;
+  signedResources.manifestSha256 = remoteGameInfoConfig->ManifestSha256;
+  signedResources.manifestSize = remoteGameInfoConfig->ManifestSize;
   ResourcesMgrService::Instance().StartGameUpdateResources(
       root, [this](const AssetBundleUpdateProgressInfo& info) { ShowUpdateInfo(info); }, std::move(signedResources));
 }
@@ -478,11 +459,13 @@ void GameStartEntity::ShowUpdateInfo(const AssetBundleUpdateProgressInfo& info) 
 }
 
 bool GameStartEntity::waitingForNetwork() const {
-  if (finished_) return false;
-  return requestOutstanding_ || awaitingResources_ || (downloadQueue_ && downloadQueue_->running());
+  return phase_ == Phase::FetchingRecord || phase_ == Phase::UpdatingResources ||
+         ((phase_ == Phase::Downloading || phase_ == Phase::DownloadRefused) && downloadQueue_ &&
+          downloadQueue_->running());
 }
 
 void GameStartEntity::ContinueWithStoredContent(const std::string& tip) {
+  if (phase_ != Phase::Entering && phase_ != Phase::Finished) phase_ = Phase::OnStoredContent;
   UpdateShowTips(tip.empty() ? std::string(FrameI18N::网络不稳定) : tip);
   AppEvent::BroadCastEvent(EventKeys::EVENT_UPDATE_SUCCESS_ON_GAMESTART);
 }
@@ -490,7 +473,7 @@ void GameStartEntity::ContinueWithStoredContent(const std::string& tip) {
 void GameStartEntity::Refuse(const std::string& fileName, const std::string& reason) {
   Log::Error("refused " + fileName + ": " + reason);
   report_.refused.emplace_back(fileName, reason);
-  refusedDownload_ = true;
+  if (phase_ == Phase::Downloading) phase_ = Phase::DownloadRefused;
   if (env_ && env_->report) *env_->report = report_;
 }
 
@@ -501,8 +484,8 @@ void GameStartEntity::Stop(const std::string& tip) {
 }
 
 void GameStartEntity::Finish() {
-  if (finished_) return;
-  finished_ = true;
+  if (phase_ == Phase::Finished) return;
+  phase_ = Phase::Finished;
   report_.root = GameMain::Instance ? GameMain::Instance->ResRemotePath.value_or("") : "";
   if (env_ && env_->report) *env_->report = report_;
   if (env_ && env_->onFinished) env_->onFinished(report_);
@@ -531,12 +514,11 @@ void GameStartEntity::ReigsterEvent() {
 }
 
 void GameStartEntity::OnUpdateComplete() {
-  awaitingResources_ = false;
-  if (entering_) return;
+  if (phase_ == Phase::Entering || phase_ == Phase::Finished) return;
   if (const auto* update = ResourcesMgrService::Instance().assetBundleResUpdate();
       update && update->phase() == AssetBundleResUpdate::Phase::Stopped)
     Refuse(std::string(AssetBundleDefine::VERSION_FILE), update->lastError());
-  entering_ = true;
+  phase_ = Phase::Entering;
   // No collector to ask: memory is released as the downloads' buffers go.
   Log::Debug("所有资源都更新完成。");
   IconHelper::LoadIconMapping([this](bool) {

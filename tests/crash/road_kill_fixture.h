@@ -32,6 +32,7 @@ class RoadKillFixture : public testing::Test {
     publish.content = content;
     publish.out = dir_.path() / "out";
     publish.builtin = std::filesystem::path(ZEPH_SOURCE_DIR) / "content" / "builtin";
+    publish.validForSeconds = 10ll * 365 * 24 * 3600;  // the child runs on the real clock
     if (!published.empty()) publish.published = published;
     tools::PublishReport report;
     std::string error;

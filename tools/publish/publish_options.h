@@ -1,6 +1,7 @@
 #pragma once
 // What one run of the publisher reads and writes.
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -23,6 +24,11 @@ struct PublishOptions {
   // The record's "Published" time (ISO 8601). Empty: publish.json's "Published", else
   // $SOURCE_DATE_EPOCH, else the previous record's time when nothing changed, else now.
   std::string published;
+  // How long the record is valid: "Expires" = "Published" + this.
+  int64_t validForSeconds = 7 * 24 * 3600;
+  // The record's "RecordVersion"; 0: the previous publication's when nothing changed, else one
+  // above it (1 for the first).
+  int64_t recordVersion = 0;
   // Called before each step: (steps done, steps in all, what is being done).
   std::function<void(int, int, const std::string&)> progress;
 };

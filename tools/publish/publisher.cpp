@@ -16,6 +16,7 @@
 #include "platform/io/gzip.h"
 #include "platform/io/hashes.h"
 #include "platform/io/safe_name.h"
+#include "platform/io/utc_time.h"
 #include "tools/publish/publish_input.h"
 #include "tools/publish/sqlite_image.h"
 
@@ -35,14 +36,6 @@ std::optional<std::string> ReadFile(const fs::path& path) {
   std::stringstream s;
   s << in.rdbuf();
   return s.str();
-}
-
-std::string IsoTime(std::time_t t) {
-  std::tm tm{};
-  gmtime_r(&t, &tm);
-  char buf[32];
-  std::strftime(buf, sizeof(buf), "%Y-%m-%dT%H:%M:%SZ", &tm);
-  return buf;
 }
 
 struct BuiltBundle {
@@ -109,9 +102,24 @@ Previous ReadPrevious(const fs::path& out, const std::string& mainVersion) {
   return prev;
 }
 
-// The record without "Published", in the order of its fields.
-ordered_json RecordFields(const PublishInput& in, const std::string& image, const std::string& db,
-                          const std::string& listText) {
+// What the record binds, as served and as stored.
+struct BoundFiles {
+  const std::string& image;
+  const std::string& imageGz;
+  const std::string& db;
+  const std::string& dbGz;
+  const std::string& listText;
+  const std::string& listGz;
+  const std::string& manifest;
+};
+
+int64_t Size(const std::string& bytes) { return static_cast<int64_t>(bytes.size()); }
+
+// The record without "Published", "RecordVersion" and "Expires", in the order of its fields.
+ordered_json RecordFields(const PublishInput& in, const BoundFiles& f) {
+  const std::string& image = f.image;
+  const std::string& db = f.db;
+  const std::string& listText = f.listText;
   ordered_json r;
   r["GameMainVersion"] = in.gameMainVersion;
   r["DownloadUrl"] = in.downloadUrl;
@@ -123,13 +131,37 @@ ordered_json RecordFields(const PublishInput& in, const std::string& image, cons
   r["CodeSha256"] = platform::Sha256Hex(image);
   r["DBSha256"] = platform::Sha256Hex(db);
   r["ResListSha256"] = platform::Sha256Hex(listText);
+  r["CodeSize"] = Size(image);
+  r["CodeGzSize"] = Size(f.imageGz);
+  r["DBSize"] = Size(db);
+  r["DBGzSize"] = Size(f.dbGz);
+  r["ResListSize"] = Size(listText);
+  r["ResListGzSize"] = Size(f.listGz);
+  r["ManifestSha256"] = platform::Sha256Hex(f.manifest);
+  r["ManifestSize"] = Size(f.manifest);
   return r;
 }
 
 bool SameRecordFields(const ordered_json& fresh, const Previous& prev) {
-  for (const auto& [key, value] : fresh.items())
-    if (prev.Field(key.c_str()) != value.get<std::string>()) return false;
+  for (const auto& [key, value] : fresh.items()) {
+    auto it = prev.record.find(key);
+    if (it == prev.record.end() || *it != value) return false;
+  }
   return true;
+}
+
+int64_t PreviousRecordVersion(const Previous& prev) {
+  auto it = prev.record.find("RecordVersion");
+  return prev.found && it != prev.record.end() && it->is_number_integer() ? it->get<int64_t>() : 0;
+}
+
+// The version: the previous one when nothing changed (the same input gives the same bytes), else
+// one above it.
+int64_t RecordVersion(const PublishOptions& options, const ordered_json& record, const Previous& prev) {
+  if (options.recordVersion > 0) return options.recordVersion;
+  const int64_t before = PreviousRecordVersion(prev);
+  if (before > 0 && SameRecordFields(record, prev)) return before;
+  return before + 1;
 }
 
 std::string PublishedTime(const PublishOptions& options, const PublishInput& input, const ordered_json& fields,
@@ -139,10 +171,16 @@ std::string PublishedTime(const PublishOptions& options, const PublishInput& inp
   if (const char* epoch = std::getenv("SOURCE_DATE_EPOCH"); epoch && *epoch) {
     char* end = nullptr;
     long long t = std::strtoll(epoch, &end, 10);
-    if (end && *end == '\0' && t >= 0) return IsoTime(static_cast<std::time_t>(t));
+    if (end && *end == '\0' && t >= 0) return platform::UtcTime::Format(static_cast<std::time_t>(t));
   }
-  if (prev.found && SameRecordFields(fields, prev) && !prev.Field("Published").empty()) return prev.Field("Published");
-  return IsoTime(std::time(nullptr));
+  // Nothing changed: the previous time, while at least half of the record's validity is left (a
+  // publication run again later refreshes the record before it expires).
+  const std::time_t now = std::time(nullptr);
+  const auto expires = platform::UtcTime::Parse(prev.Field("Expires"));
+  if (prev.found && SameRecordFields(fields, prev) && !prev.Field("Published").empty() && expires &&
+      now < *expires - options.validForSeconds / 2)
+    return prev.Field("Published");
+  return platform::UtcTime::Format(now);
 }
 
 // Writes a list of files; the first failure stops and names the file.
@@ -288,14 +326,28 @@ bool Publish(const PublishOptions& givenOptions, PublishReport& report, std::str
   }
   const std::string listText = ListText(bundles, input.resVersion, -1);
   const std::string listGz = platform::GzipDeflate(listText);
+  const std::string imageGz = platform::GzipDeflate(*image);
+  const std::string dbGz = platform::GzipDeflate(db);
 
   const fs::path previousDir = options.previous.empty() ? options.out : options.previous;
   const Previous prev = ReadPrevious(previousDir, input.gameMainVersion);
   if (!options.previous.empty() && !prev.found)
     report.warnings.push_back("no publication of main version " + input.gameMainVersion + " in " +
                               options.previous.string() + "; everything is reported as added");
-  ordered_json record = RecordFields(input, *image, db, listText);
-  record["Published"] = PublishedTime(options, input, record, prev);
+  if (options.validForSeconds <= 0) {
+    error = "--valid-for must be a positive duration";
+    return false;
+  }
+  ordered_json record = RecordFields(input, {*image, imageGz, db, dbGz, listText, listGz, manifestBytes});
+  const std::string published = PublishedTime(options, input, record, prev);
+  const auto publishedAt = platform::UtcTime::Parse(published);
+  if (!publishedAt) {
+    error = "the \"Published\" time " + published + " is not of the form YYYY-MM-DDTHH:MM:SSZ";
+    return false;
+  }
+  record["Published"] = published;
+  record["Expires"] = platform::UtcTime::Format(*publishedAt + options.validForSeconds);
+  record["RecordVersion"] = RecordVersion(options, record, prev);
   const std::string recordText = record.dump(2) + "\n";
 
   progress("signing the version record");
@@ -313,8 +365,8 @@ bool Publish(const PublishOptions& givenOptions, PublishReport& report, std::str
   progress("writing the remote root");
   FileSink sink;
   const fs::path root = options.out / kProductCode / "GameResourcesUpdate";
-  if (!sink.Write(root / "Code" / input.codeVersion / "Hotfix.bytes", platform::GzipDeflate(*image), error) ||
-      !sink.Write(root / "Database" / input.dbVersion / "RnDatabase.db", platform::GzipDeflate(db), error))
+  if (!sink.Write(root / "Code" / input.codeVersion / "Hotfix.bytes", imageGz, error) ||
+      !sink.Write(root / "Database" / input.dbVersion / "RnDatabase.db", dbGz, error))
     return false;
   for (const fs::path& resRoot : {root / "AssetBundles" / input.resVersion / kPlatform, root / "AssetBundles" / "Dev" / kPlatform}) {
     for (const BuiltBundle& b : bundles)
