@@ -341,10 +341,10 @@ void GameStartEntity::UseVersionRecord() {
   downloadQueue_->SetCallBack({}, [this](const std::optional<std::string>& error) { GameVersionInfoUpdateComplete(error); });
   if (local.CodeVersion != remote.CodeVersion)
     QueueDownload(BootFormat("{0}/Code/{1}/{2}", {root, *remote.CodeVersion, "Hotfix.bytes"}),
-                  &GameStartEntity::CodeUpdateComplete);
+                  &GameStartEntity::CodeUpdateComplete, remote.CodeGzSize);
   if (local.DBVersion != remote.DBVersion)
     QueueDownload(BootFormat("{0}/Database/{1}/{2}", {root, *remote.DBVersion, "RnDatabase.db"}),
-                  &GameStartEntity::DatabaseUpdateComplete);
+                  &GameStartEntity::DatabaseUpdateComplete, remote.DBGzSize);
   phase_ = Phase::Downloading;
   if (downloadQueue_->TaskCount() > 0) {
     downloadQueue_->StartDownload();
@@ -354,18 +354,23 @@ void GameStartEntity::UseVersionRecord() {
   GameVersionInfoUpdateComplete(std::nullopt);
 }
 
-void GameStartEntity::QueueDownload(const std::string& address, void (GameStartEntity::*complete)(DownloadTaskData&)) {
+void GameStartEntity::QueueDownload(const std::string& address, void (GameStartEntity::*complete)(DownloadTaskData&),
+                                    std::optional<int64_t> signedSize) {
+  // The body may be no longer than the record signs (the fixed cap for a record without sizes).
+  const uint64_t cap = signedSize ? static_cast<uint64_t>(std::max<int64_t>(*signedSize, 0)) : kMaxDownloadBytes;
   downloadQueue_->AddTask(
       address, DownloadResType::ByteArray,
       [this, complete](const std::string&, DownloadTaskData& data, const ObjectRef&) { (this->*complete)(data); }, {},
-      kMaxDownloadBytes);
+      cap);
 }
 
 std::optional<std::string> GameStartEntity::CheckedDownload(const std::string& fileName, std::string_view gz,
                                                             const std::optional<std::string>& sha256,
-                                                            const std::optional<std::string>& md5) {
+                                                            const std::optional<std::string>& md5,
+                                                            std::optional<int64_t> signedSize) {
   std::string why;
-  auto bytes = platform::GzipInflate(gz, kMaxInflatedBytes, &why);
+  const uint64_t cap = signedSize ? static_cast<uint64_t>(std::max<int64_t>(*signedSize, 0)) : kMaxInflatedBytes;
+  auto bytes = platform::GzipInflate(gz, cap, &why);
   if (!bytes) {
     Refuse(fileName, "not a whole gzip file: " + why);
     return std::nullopt;
@@ -379,7 +384,7 @@ std::optional<std::string> GameStartEntity::CheckedDownload(const std::string& f
 
 void GameStartEntity::CodeUpdateComplete(DownloadTaskData& data) {
   const GameInfoConfig& remote = *remoteGameInfoConfig;
-  auto image = CheckedDownload("Hotfix.bytes", data.bytes(), remote.CodeSha256, remote.CodeMd5);
+  auto image = CheckedDownload("Hotfix.bytes", data.bytes(), remote.CodeSha256, remote.CodeMd5, remote.CodeSize);
   if (!image) return;
   const auto stored = FakerTools::Instance().Faker(std::move(image));
   std::string error;
@@ -393,7 +398,7 @@ void GameStartEntity::CodeUpdateComplete(DownloadTaskData& data) {
 
 void GameStartEntity::DatabaseUpdateComplete(DownloadTaskData& data) {
   const GameInfoConfig& remote = *remoteGameInfoConfig;
-  auto db = CheckedDownload("RnDatabase.db", data.bytes(), remote.DBSha256, remote.DBMD5);
+  auto db = CheckedDownload("RnDatabase.db", data.bytes(), remote.DBSha256, remote.DBMD5, remote.DBSize);
   if (!db) return;
   std::string error;
   if (!InstallSet(*env_->store).Stage(FrameDefine::DatabaseName, *db, &error)) {

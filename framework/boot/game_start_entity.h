@@ -54,7 +54,8 @@ class GameStartEntity {
   static constexpr std::string_view kPackagePath = "UI/启动页面/启动页面";
   static constexpr std::string_view kPageComponent = "启动页面窗口";
   static constexpr int kSortingOrder = 200;
-  // Caps of the module and database: the gzip body, and what it may inflate to.
+  // Caps of the module and database when the record signs no sizes: the gzip body, and what it
+  // may inflate to.
   static constexpr uint64_t kMaxDownloadBytes = 64ull << 20;
   static constexpr uint64_t kMaxInflatedBytes = 256ull << 20;
   static constexpr double kRetryDelaySeconds = 3.0;
@@ -163,13 +164,16 @@ class GameStartEntity {
   void OnVersionRecord(VersionRecordFetch::Result result);
   void OnVersionUnreachable();
   void UseVersionRecord();
-  void QueueDownload(const std::string& address, void (GameStartEntity::*complete)(DownloadTaskData&));
+  // Queues the module's or database's download, its body capped at the record's signed size.
+  void QueueDownload(const std::string& address, void (GameStartEntity::*complete)(DownloadTaskData&),
+                     std::optional<int64_t> signedSize);
   void CodeUpdateComplete(DownloadTaskData& data);
   void DatabaseUpdateComplete(DownloadTaskData& data);
-  // Inflates and checks a download against the record; the bytes, or none after Refuse().
+  // Inflates (no further than the record's signed size) and checks a download against the record;
+  // the bytes, or none after Refuse().
   std::optional<std::string> CheckedDownload(const std::string& fileName, std::string_view gz,
                                              const std::optional<std::string>& sha256,
-                                             const std::optional<std::string>& md5);
+                                             const std::optional<std::string>& md5, std::optional<int64_t> signedSize);
   // Goes on with what is stored and packaged, skipping the rest of the version road; the tip says
   // why ("Network instability......" when none is given).
   void ContinueWithStoredContent(const std::string& tip = {});
