@@ -447,13 +447,9 @@ void GameStartEntity::StartUpdateRes() {
   if (gm.GameEnv == GameMakeEnv::Dev && remotePath == gm.InternalResFullPath())
     root = BootFormat("{0}/AssetBundles/Dev", {remotePath});
   phase_ = Phase::UpdatingResources;
-  SignedResources signedResources(remoteGameInfoConfig->ResListSha256);
-  signedResources.listSize = remoteGameInfoConfig->ResListSize;
-  signedResources.listGzSize = remoteGameInfoConfig->ResListGzSize;
-  signedResources.manifestSha256 = remoteGameInfoConfig->ManifestSha256;
-  signedResources.manifestSize = remoteGameInfoConfig->ManifestSize;
   ResourcesMgrService::Instance().StartGameUpdateResources(
-      root, [this](const AssetBundleUpdateProgressInfo& info) { ShowUpdateInfo(info); }, std::move(signedResources));
+      root, [this](const AssetBundleUpdateProgressInfo& info) { ShowUpdateInfo(info); },
+      remoteGameInfoConfig->SignedResourceFiles());
 }
 
 void GameStartEntity::ShowUpdateInfo(const AssetBundleUpdateProgressInfo& info) {
