@@ -8,7 +8,6 @@
 #include "framework/boot/frame_i18n.h"
 #include "framework/boot/game_main.h"
 #include "framework/boot/hotfix/dll_helper.h"
-#include "framework/boot/hotfix/faker_tools.h"
 #include "framework/boot/hotfix/hotfix.h"
 #include "framework/boot/icon_helper.h"
 #include "framework/core/event/app_event.h"
@@ -22,9 +21,6 @@
 #include "framework/core/update/cal_res_total_size.h"
 #include "framework/core/update/http_request_service.h"
 #include "framework/core/update/install_set.h"
-#include "framework/core/update/request_task_queue_service.h"
-#include "platform/io/gzip.h"
-#include "platform/io/hashes.h"
 #include "platform/io/network_reachability.h"
 #include "platform/io/packaged_files.h"
 #include "platform/io/writable_store.h"
@@ -43,13 +39,6 @@ std::unique_ptr<GameStartEntity>& Slot() {
   return instance;
 }
 
-bool SameLowerHex(const std::string& a, const std::optional<std::string>& b) {
-  if (!b || a.size() != b->size()) return false;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (a[i] != static_cast<char>(std::tolower(static_cast<unsigned char>((*b)[i])))) return false;
-  return true;
-}
-
 }  // namespace
 
 GameStartEntity& GameStartEntity::Instance() {
@@ -66,7 +55,7 @@ GameStartEntity::~GameStartEntity() {
     for (auto id : timers_) timers().Cancel(id);
   // The requests' callbacks end with their services.
   versionRequest_.reset();
-  downloadQueue_.reset();
+  versionDownload_.reset();
 }
 
 void GameStartEntity::Configure(BootEnvironment* environment) { env_ = environment; }
@@ -335,78 +324,19 @@ void GameStartEntity::UseVersionRecord() {
   Log::Info(BootFormat("读取本地版本号 = {0} | {1}", {GetAppMainVersion(builtin()).value_or(""), remoteMain}));
   Log::Debug(BootFormat("最新版本号和本地版本号一致，无需更新游戏安装包, Version = {0}", {remoteMain}));
 
-  const std::string root = main().ResRemotePath.value_or("");
-  InstallSet(*env_->store).Begin();
-  downloadQueue_ = std::make_unique<RequestTaskQueueService>(NewClient());
-  downloadQueue_->SetCallBack({}, [this](const std::optional<std::string>& error) { GameVersionInfoUpdateComplete(error); });
-  if (local.CodeVersion != remote.CodeVersion)
-    QueueDownload(BootFormat("{0}/Code/{1}/{2}", {root, *remote.CodeVersion, "Hotfix.bytes"}),
-                  &GameStartEntity::CodeUpdateComplete, remote.CodeGzSize);
-  if (local.DBVersion != remote.DBVersion)
-    QueueDownload(BootFormat("{0}/Database/{1}/{2}", {root, *remote.DBVersion, "RnDatabase.db"}),
-                  &GameStartEntity::DatabaseUpdateComplete, remote.DBGzSize);
   phase_ = Phase::Downloading;
-  if (downloadQueue_->TaskCount() > 0) {
-    downloadQueue_->StartDownload();
-    return;
-  }
+  versionDownload_ = std::make_unique<VersionDownload>(*env_->store, NewClient());
+  const bool fetching = versionDownload_->Start(main().ResRemotePath.value_or(""), remote, local,
+                                                [this](const VersionDownload::Outcome& outcome) {
+                                                  for (const auto& [file, why] : outcome.refused) Refuse(file, why);
+                                                  for (const auto& file : outcome.staged) report_.downloaded.push_back(file);
+                                                  GameVersionInfoUpdateComplete(
+                                                      outcome.error.empty() ? std::nullopt
+                                                                            : std::optional<std::string>(outcome.error));
+                                                });
+  if (fetching) return;
   Log::Info("必要资源已是最新版本，无需更新，无需更新");
   GameVersionInfoUpdateComplete(std::nullopt);
-}
-
-void GameStartEntity::QueueDownload(const std::string& address, void (GameStartEntity::*complete)(DownloadTaskData&),
-                                    std::optional<int64_t> signedSize) {
-  // The body may be no longer than the record signs (the fixed cap for a record without sizes).
-  const uint64_t cap = signedSize ? static_cast<uint64_t>(std::max<int64_t>(*signedSize, 0)) : kMaxDownloadBytes;
-  downloadQueue_->AddTask(
-      address, DownloadResType::ByteArray,
-      [this, complete](const std::string&, DownloadTaskData& data, const ObjectRef&) { (this->*complete)(data); }, {},
-      cap);
-}
-
-std::optional<std::string> GameStartEntity::CheckedDownload(const std::string& fileName, std::string_view gz,
-                                                            const std::optional<std::string>& sha256,
-                                                            const std::optional<std::string>& md5,
-                                                            std::optional<int64_t> signedSize) {
-  std::string why;
-  const uint64_t cap = signedSize ? static_cast<uint64_t>(std::max<int64_t>(*signedSize, 0)) : kMaxInflatedBytes;
-  auto bytes = platform::GzipInflate(gz, cap, &why);
-  if (!bytes) {
-    Refuse(fileName, "not a whole gzip file: " + why);
-    return std::nullopt;
-  }
-  if (!SameLowerHex(platform::Sha256Hex(*bytes), sha256) || !SameLowerHex(platform::Md5Hex(*bytes), md5)) {
-    Refuse(fileName, "its hash differs from the version record's");
-    return std::nullopt;
-  }
-  return bytes;
-}
-
-void GameStartEntity::CodeUpdateComplete(DownloadTaskData& data) {
-  const GameInfoConfig& remote = *remoteGameInfoConfig;
-  auto image = CheckedDownload("Hotfix.bytes", data.bytes(), remote.CodeSha256, remote.CodeMd5, remote.CodeSize);
-  if (!image) return;
-  const auto stored = FakerTools::Instance().Faker(std::move(image));
-  std::string error;
-  if (!InstallSet(*env_->store).Stage(FrameDefine::DllName, *stored, &error)) {
-    data.Fail("cannot write " + std::string(FrameDefine::DllName) + ": " + error);
-    return;
-  }
-  report_.downloaded.push_back("Hotfix.bytes");
-  Log::Info("code 解压完成");
-}
-
-void GameStartEntity::DatabaseUpdateComplete(DownloadTaskData& data) {
-  const GameInfoConfig& remote = *remoteGameInfoConfig;
-  auto db = CheckedDownload("RnDatabase.db", data.bytes(), remote.DBSha256, remote.DBMD5, remote.DBSize);
-  if (!db) return;
-  std::string error;
-  if (!InstallSet(*env_->store).Stage(FrameDefine::DatabaseName, *db, &error)) {
-    data.Fail("cannot write " + std::string(FrameDefine::DatabaseName) + ": " + error);
-    return;
-  }
-  report_.downloaded.push_back("RnDatabase.db");
-  Log::Info("data base 解压完成");
 }
 
 void GameStartEntity::GameVersionInfoUpdateComplete(const std::optional<std::string>& error) {
@@ -461,8 +391,8 @@ void GameStartEntity::ShowUpdateInfo(const AssetBundleUpdateProgressInfo& info) 
 
 bool GameStartEntity::waitingForNetwork() const {
   return phase_ == Phase::FetchingRecord || phase_ == Phase::UpdatingResources ||
-         ((phase_ == Phase::Downloading || phase_ == Phase::DownloadRefused) && downloadQueue_ &&
-          downloadQueue_->running());
+         ((phase_ == Phase::Downloading || phase_ == Phase::DownloadRefused) && versionDownload_ &&
+          versionDownload_->running());
 }
 
 void GameStartEntity::ContinueWithStoredContent(const std::string& tip) {
