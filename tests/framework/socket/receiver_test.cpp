@@ -14,6 +14,7 @@
 #include "framework/core/socket/a_message_protocol.h"
 #include "framework/core/socket/read_extend.h"
 #include "tests/framework/socket/socket_fixture.h"
+#include "tests/support/watchdog.h"
 
 namespace framework {
 namespace {
@@ -121,6 +122,8 @@ TEST_F(ReceiverTest, ContentBroadcastsUnderItsProtocolId) {
 
 // Bytes a hostile server sends over tcp, and whether the connection must be closed for them.
 TEST_F(ReceiverTest, HostileStreamsNeverCrashAndBrokenFramesCloseTheConnection) {
+  // A frame that is not cut off as broken can keep the network thread cutting it for ever.
+  const testsupport::Watchdog deadline(std::chrono::seconds(30));
   std::mt19937 random(3);
   Bytes garbage(64 * 1024);
   for (auto& b : garbage) b = static_cast<std::uint8_t>(random() % 4 == 0 ? 0x7F : random());  // many tag halves
