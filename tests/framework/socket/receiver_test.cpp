@@ -9,7 +9,7 @@
 
 #include <gtest/gtest.h>
 
-#include "framework/core/app_event.h"
+#include "framework/core/event/app_event.h"
 #include "framework/core/socket/a_message_content.h"
 #include "framework/core/socket/a_message_protocol.h"
 #include "framework/core/socket/read_extend.h"
