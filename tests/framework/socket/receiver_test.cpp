@@ -60,6 +60,30 @@ TEST_F(ReceiverTest, NegatedIdPicksTheParserWhichIsMadeOnceAndReused) {
   EXPECT_TRUE(Logged("[Error] ==> 没有定义接口 = -77"));
 }
 
+// A module rolled back takes its parsers with it: the next module's parser of the same protocol
+// is the one used, and a protocol no module parses any more has no parser.
+TEST_F(ReceiverTest, AParserOfAModuleThatIsGoneIsNotUsedAgain) {
+  Receive(kScore);
+  ASSERT_EQ(ScoreParser::made, 1);
+  struct GoodParser : AMessageProtocol {
+    explicit GoodParser(int& calls) : calls_(calls) {}
+    void Parse(IMessageReader&) override { ++calls_; }
+    int& calls_;
+  };
+  int good = 0;
+  auto& registry = MessageProtocolRegistry::Instance();
+  registry.RemoveModule("ETModel.S2C.Protocol_Parse_1201");
+  registry.RegisterModule("ETModel.S2C.Protocol_Parse_1201", [&good] { return std::make_shared<GoodParser>(good); });
+  Receive(kScore);
+  Receive(kScore);
+  EXPECT_EQ(good, 2);
+  EXPECT_EQ(ScoreParser::parsed.size(), 1u) << "the parser of the module that is gone was used";
+  registry.ClearModule();
+  Receive(kScore);
+  EXPECT_EQ(good, 2);
+  EXPECT_TRUE(Logged("[Error] ==> 没有定义接口 = -1201"));
+}
+
 TEST_F(ReceiverTest, FrameworkParsersComeBeforeTheModules) {
   struct FrameworkParser : AMessageProtocol {
     explicit FrameworkParser(int& calls) : calls_(calls) {}
