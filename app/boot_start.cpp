@@ -22,12 +22,16 @@
 #include "platform/io/timer_service.h"
 #include "platform/main_thread_queue.h"
 #include "platform/settings_file.h"
+#include "platform/settings_sections.h"
 #include "platform/uikit/ui_system.h"
 #include "services/localization/language_setting.h"
 
 namespace app {
 
 namespace {
+
+// The sections this file reads.
+[[maybe_unused]] const bool kSectionsDeclared = platform::SettingsSections::Declare({"network"});
 
 bool ReadNetworkSetting(const platform::SettingsFile& file, std::optional<platform::NetworkReachability>& out,
                         std::string& error) {

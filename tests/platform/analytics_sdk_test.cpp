@@ -15,9 +15,13 @@
 #include "platform/analytics/attribution_sdk.h"
 #include "platform/analytics/event_recorder.h"
 #include "platform/settings_file.h"
+#include "platform/settings_sections.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
+
+// The sections the advertising layer reads, declared here as that layer does in the whole program.
+[[maybe_unused]] const bool kAdsSectionsDeclared = platform::SettingsSections::Declare({"ads", "adNetwork"});
 
 using nlohmann::json;
 
