@@ -411,9 +411,13 @@ void MatchSceneBuilder::Build(engine::Scene& scene, bool bonus) const {
   }
 
   // --- camera ---
-  GameObject* camGo = kit.Empty("Main Camera", nullptr, {0.0f, v.playerStart.y + v.camHeightNoMove,
-                                                         v.playerStart.z - v.camDistanceNoMove});
-  camGo->transform().SetRotation(engine::Euler(52.883f, 180.0f, 0.0f));
+  // The scene pose is the pose the camera's own view would take behind the player's start, so that
+  // switching the controller on at the first hit moves nothing.
+  const Vec3 camStart = v.camIsMove0
+                            ? Vec3{v.playerStart.x, v.playerStart.y + v.camHeight, v.playerStart.z - v.camDistance}
+                            : Vec3{0.0f, v.playerStart.y + v.camHeightNoMove, v.playerStart.z - v.camDistanceNoMove};
+  GameObject* camGo = kit.Empty("Main Camera", nullptr, camStart);
+  camGo->transform().SetRotation(engine::Euler(v.camIsMove0 ? v.camPitch : 52.883f, 180.0f, 0.0f));
   auto* cam = camGo->AddComponent<engine::Camera>();
   cam->fieldOfView = v.camFieldOfView;
   cam->backgroundColor = {0.55f, 0.72f, 0.9f, 1.0f};
@@ -426,6 +430,7 @@ void MatchSceneBuilder::Build(engine::Scene& scene, bool bonus) const {
   cm->rotationForce = v.camRotationForce;
   cm->zoomHeightMultiplier = v.camZoomHeightMultiplier;
   cm->camTarget = playerGo;
+  cm->isMove_0 = v.camIsMove0;
   // Off until the first hit switches it on; until then the camera holds its scene pose.
   cm->SetEnabled(false);
   gm->cameraMovement = cm;
