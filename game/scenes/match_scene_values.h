@@ -60,7 +60,7 @@ struct MatchSceneValues {
   float camHeight = 4.6f;
   float camDistanceNoMove = -4.5f;
   float camHeightNoMove = 9.6f;
-  float camSmoothness = 0.25f;
+  float camSmoothness = 0.1f;   // close behind a quick runner: a longer lag loses him at the side
   float camRotationForce = 2.0f;
   float camZoomHeightMultiplier = 1.15f;  // the serving view: a little higher
   float camFieldOfView = 74.0f;
