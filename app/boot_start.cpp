@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <string_view>
 #include <system_error>
+#include <utility>
 
 #include "engine/scene/engine.h"
 #include "framework/boot/boot_process_state.h"
@@ -24,6 +25,7 @@
 #include "platform/settings_file.h"
 #include "platform/uikit/ui_system.h"
 #include "services/localization/language_setting.h"
+#include "services/localization/ui_helper.h"
 
 namespace app {
 
@@ -52,6 +54,12 @@ services::SystemLanguage SystemLanguageFromLocale() {
     const std::string_view v(value);
     if (v.starts_with("zh_TW") || v.starts_with("zh_HK")) return services::SystemLanguage::ChineseTraditional;
     if (v.starts_with("zh")) return services::SystemLanguage::ChineseSimplified;
+    const std::pair<std::string_view, services::SystemLanguage> others[] = {
+        {"ko", services::SystemLanguage::Korean},   {"ja", services::SystemLanguage::Japanese},
+        {"fr", services::SystemLanguage::French},   {"de", services::SystemLanguage::German},
+        {"es", services::SystemLanguage::Spanish},  {"ru", services::SystemLanguage::Russian}};
+    for (const auto& [prefix, language] : others)
+      if (v.starts_with(prefix)) return language;
     return services::SystemLanguage::English;
   }
   return services::SystemLanguage::English;
@@ -141,6 +149,11 @@ bool BootStart::Prepare(engine::Engine& engine, const BootOptions& options, std:
     finished_ = true;
   };
   FillModuleServices(engine);
+  // The loading page is made before the module picks the language: it shows in the language the
+  // module will pick, the player's setting or else the device's.
+  const std::string language =
+      env_.module.language.empty() ? env_.moduleServices.converLanguage() : env_.module.language;
+  services::UIHelper::SetUILanguage(language, true);
 
   framework::BootScene::Register(engine.scenes(), &env_);
   if (!engine.LoadSceneNow(framework::BootScene::kName)) {

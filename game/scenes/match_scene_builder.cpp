@@ -1,5 +1,7 @@
 #include "game/scenes/match_scene_builder.h"
 
+#include "services/localization/language_setting.h"
+
 #include <algorithm>
 #include <cmath>
 #include <string>
@@ -525,6 +527,8 @@ void MatchSceneBuilder::Build(engine::Scene& scene, bool bonus) const {
   engine::Text* praise = kit.UiText("Praise", canvas, "", {0.5f, 0.52f}, {0, 0}, 90, white, 19);
   auto* et = praise->gameObject().AddComponent<EncouragingText>();
   et->states = v.praise;
+  for (TextState& state : et->states)
+    for (std::string& words : state.texts) words = services::LanguageSetting::Instance().GetText(words);
   et->label = praise;
   et->anim = kit.AddAnimator(&praise->gameObject(), "popup");
   et->duration = v.praiseDuration;

@@ -293,7 +293,9 @@ TEST_F(WindowPixels, WhatIsHiddenIsLeftOutAndTheFrameLooksTheSame) {
     Step(frame == 45 ? 45 : 60);
     // The first half from the high fixed view, the second from the camera that follows the
     // player, low behind it (the match's own).
-    Find<game::GameManager>()->cameraMovement->isMove_0 = frame > 645;
+    game::CameraMovement* cm = Find<game::GameManager>()->cameraMovement.get();
+    cm->isMove_0 = frame > 645;
+    cm->SetEnabled(true);
     const int drawnCulled = draw(true, culled);
     framesCut += view.planesCut() > 0 ? 1 : 0;
     const int drawnAll = draw(false, reference);
