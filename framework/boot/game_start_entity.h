@@ -24,7 +24,7 @@
 
 #include "framework/boot/boot_environment.h"
 #include "framework/boot/game_info_config.h"
-#include "framework/core/event_item_handler.h"
+#include "framework/core/event/event_item_handler.h"
 #include "framework/core/update/asset_bundle_update_progress_info.h"
 #include "framework/core/update/download_task_data.h"
 #include "platform/io/timer_service.h"
