@@ -90,6 +90,7 @@ void BootStart::ResetProcessState() { framework::BootProcessState::Reset(); }
 
 bool BootStart::Prepare(engine::Engine& engine, const BootOptions& options, std::string& error) {
   headless_ = options.headless;
+  deviceLanguage_ = options.deviceLanguage;
   engine_ = &engine;
   align_ = options.alignSceneLoadFrames;
   if (!options.remoteNode.empty() && options.remoteNode != "internal" && options.remoteNode != "oversea") {
@@ -166,7 +167,10 @@ bool BootStart::Prepare(engine::Engine& engine, const BootOptions& options, std:
 void BootStart::FillModuleServices(engine::Engine& engine) {
   framework::ModuleServices& s = env_.moduleServices;
   s.languageSetting = env_.module.language;
-  s.converLanguage = [] { return services::LanguageSetting::Instance().ConverLanguage(SystemLanguageFromLocale()); };
+  s.converLanguage = [device = deviceLanguage_] {
+    return services::LanguageSetting::Instance().ConverLanguage(device ? SystemLanguageFromLocale()
+                                                                       : services::SystemLanguage::Unknown);
+  };
   s.setLanguage = [](const std::string& code, bool isLocal) {
     services::LanguageSetting::Instance().SetGameLanguage(code, isLocal);
   };

@@ -65,6 +65,7 @@ bool RunStartup(engine::Engine& eng, const SimOptions& options, BootStart& boot,
   bo.offline = options.offline;
   bo.offlineUnlessRemote = true;
   bo.headless = true;
+  bo.deviceLanguage = false;
   bo.alignSceneLoadFrames = 6;
   if (std::string error; !boot.Prepare(eng, bo, error)) {
     engine::Console::Error("zeph sim: " + error);

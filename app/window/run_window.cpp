@@ -129,6 +129,7 @@ int RunWindow(const WindowOptions& given) {
     bo.offline = options.offline;
     // A person presses a node button; an unattended run answers for them.
     bo.headless = unattended || replay || !options.remoteNode.empty();
+    bo.deviceLanguage = !replay;
     if (replay) {
       // The start-up of `zeph sim`, which the recording began after.
       bo.offlineUnlessRemote = true;
