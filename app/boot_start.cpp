@@ -15,7 +15,7 @@
 #include "framework/boot/game_main.h"
 #include "framework/boot/game_start_entity.h"
 #include "framework/boot/hotfix/hotfix.h"
-#include "framework/core/app_event.h"
+#include "framework/core/event/app_event.h"
 #include "framework/core/resources/resources_mgr_service.h"
 #include "game/net/net_path_define.h"
 #include "platform/io/network_reachability.h"

@@ -4,11 +4,11 @@
 #include <string>
 
 #include "framework/boot/game_start_entity.h"
-#include "framework/core/app_event.h"
+#include "framework/core/event/app_event.h"
 #include "framework/core/database/database_adapter_service.h"
 #include "framework/core/database/database_lua_binding.h"
 #include "framework/core/frame_define.h"
-#include "framework/core/log.h"
+#include "framework/core/log/log.h"
 #include "framework/core/object_ref.h"
 #include "framework/core/socket/socket_lua_binding.h"
 #include "framework/core/socket/socket_mesasge_service_provider.h"

@@ -9,7 +9,7 @@
 #include <filesystem>
 #include <memory>
 
-#include "framework/core/event_item_handler.h"
+#include "framework/core/event/event_item_handler.h"
 
 namespace platform {
 class NetworkManager;

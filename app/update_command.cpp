@@ -15,7 +15,7 @@
 #include "framework/boot/game_main_settings.h"
 #include "framework/boot/update_trust.h"
 #include "framework/boot/version_record_fetch.h"
-#include "framework/core/app_event.h"
+#include "framework/core/event/app_event.h"
 #include "framework/core/resources/resources_asset_bundle_loader.h"
 #include "framework/core/resources/resources_mgr_service.h"
 #include "framework/core/update/asset_bundle_define.h"

@@ -27,7 +27,7 @@
 #include "framework/boot/game_info_config.h"
 #include "framework/boot/update_trust.h"
 #include "framework/boot/version_record_fetch.h"
-#include "framework/core/event_item_handler.h"
+#include "framework/core/event/event_item_handler.h"
 #include "framework/core/update/asset_bundle_update_progress_info.h"
 #include "framework/core/update/download_task_data.h"
 #include "platform/io/timer_service.h"

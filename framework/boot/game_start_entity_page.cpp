@@ -2,7 +2,7 @@
 #include "framework/boot/game_start_entity.h"
 
 #include "framework/boot/boot_format.h"
-#include "framework/core/log.h"
+#include "framework/core/log/log.h"
 #include "platform/uikit/ui_system.h"
 
 namespace framework {

@@ -3,7 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "framework/core/frame_define.h"
-#include "framework/core/log.h"
+#include "framework/core/log/log.h"
 #include "platform/io/hashes.h"
 #include "platform/io/utc_time.h"
 #include "platform/io/writable_store.h"

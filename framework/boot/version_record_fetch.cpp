@@ -1,6 +1,6 @@
 #include "framework/boot/version_record_fetch.h"
 
-#include "framework/core/log.h"
+#include "framework/core/log/log.h"
 #include "framework/core/update/http_request_service.h"
 
 namespace framework {

@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "framework/core/log.h"
+#include "framework/core/log/log.h"
 #include "services/localization/language_define.h"
 #include "services/localization/rn_serialization.h"
 #include "services/localization/ui_helper.h"

@@ -9,10 +9,10 @@
 #include "framework/boot/hotfix/il_static_method.h"
 #include "framework/boot/hotfix/module_bindings.h"
 #include "framework/boot/hotfix/native_static_method.h"
-#include "framework/core/app_event.h"
-#include "framework/core/event_keys.h"
+#include "framework/core/event/app_event.h"
+#include "framework/core/event/event_keys.h"
 #include "framework/core/frame_define.h"
-#include "framework/core/log.h"
+#include "framework/core/log/log.h"
 #include "framework/core/update/install_set.h"
 #include "platform/io/writable_store.h"
 

@@ -5,7 +5,7 @@
 #include <exception>
 #include <string>
 
-#include "framework/core/log.h"
+#include "framework/core/log/log.h"
 
 namespace framework {
 

@@ -4,7 +4,7 @@
 #include <system_error>
 #include <unordered_set>
 
-#include "framework/core/log.h"
+#include "framework/core/log/log.h"
 #include "framework/core/update/asset_bundle_define.h"
 #include "framework/core/update/asset_bundle_version.h"
 #include "framework/core/update/install_set.h"

@@ -6,7 +6,7 @@
 #include <system_error>
 
 #include "framework/core/frame_define.h"
-#include "framework/core/log.h"
+#include "framework/core/log/log.h"
 #include "framework/core/update/asset_bundle_define.h"
 #include "platform/io/atomic_file.h"
 

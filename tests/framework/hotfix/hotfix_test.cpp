@@ -11,7 +11,7 @@
 #include "framework/boot/game.h"
 #include "framework/boot/game_bootstrap.h"
 #include "framework/boot/hotfix/faker_tools.h"
-#include "framework/core/event_keys.h"
+#include "framework/core/event/event_keys.h"
 #include "framework/core/frame_define.h"
 #include "tests/framework/hotfix/hotfix_fixture.h"
 

@@ -10,13 +10,13 @@
 #include <string_view>
 #include <vector>
 
-#include "framework/core/event_callbacks.h"
-#include "framework/core/event_channel_empty.h"
-#include "framework/core/event_item_handler.h"
-#include "framework/core/event_system_dispatcher_center.h"
-#include "framework/core/event_system_item_empty.h"
-#include "framework/core/i_event_system_channel.h"
-#include "framework/core/i_event_system_item.h"
+#include "framework/core/event/event_callbacks.h"
+#include "framework/core/event/event_channel_empty.h"
+#include "framework/core/event/event_item_handler.h"
+#include "framework/core/event/event_system_dispatcher_center.h"
+#include "framework/core/event/event_system_item_empty.h"
+#include "framework/core/event/i_event_system_channel.h"
+#include "framework/core/event/i_event_system_item.h"
 #include "framework/core/object_ref.h"
 
 namespace framework {

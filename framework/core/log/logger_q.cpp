@@ -1,4 +1,4 @@
-#include "framework/core/logger_q.h"
+#include "framework/core/log/logger_q.h"
 
 #include <string>
 

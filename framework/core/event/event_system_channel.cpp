@@ -1,8 +1,8 @@
-#include "framework/core/event_system_channel.h"
+#include "framework/core/event/event_system_channel.h"
 
 #include <algorithm>
 
-#include "framework/core/event_system_item.h"
+#include "framework/core/event/event_system_item.h"
 
 namespace framework {
 

@@ -12,11 +12,11 @@
 #include <unordered_map>
 #include <vector>
 
-#include "framework/core/event_callbacks.h"
-#include "framework/core/i_event_system_channel.h"
-#include "framework/core/i_event_system_dispatcher_center.h"
-#include "framework/core/event_system_item.h"
-#include "framework/core/i_event_system_item.h"
+#include "framework/core/event/event_callbacks.h"
+#include "framework/core/event/i_event_system_channel.h"
+#include "framework/core/event/i_event_system_dispatcher_center.h"
+#include "framework/core/event/event_system_item.h"
+#include "framework/core/event/i_event_system_item.h"
 #include "framework/core/object_ref.h"
 #include "framework/core/string_hash.h"
 

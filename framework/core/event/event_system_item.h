@@ -7,10 +7,10 @@
 #include <string_view>
 #include <vector>
 
-#include "framework/core/callback_list.h"
-#include "framework/core/event_callbacks.h"
-#include "framework/core/i_event_dispose.h"
-#include "framework/core/i_event_system_item.h"
+#include "framework/core/event/callback_list.h"
+#include "framework/core/event/event_callbacks.h"
+#include "framework/core/event/i_event_dispose.h"
+#include "framework/core/event/i_event_system_item.h"
 #include "framework/core/object_ref.h"
 
 namespace framework {

@@ -1,4 +1,4 @@
-#include "framework/core/event_system_dispatcher_center.h"
+#include "framework/core/event/event_system_dispatcher_center.h"
 
 #include <typeinfo>
 
@@ -6,10 +6,10 @@
 #include <string>
 #include <utility>
 
-#include "framework/core/event_system_channel.h"
-#include "framework/core/event_system_item.h"
-#include "framework/core/i_event_dispose.h"
-#include "framework/core/log.h"
+#include "framework/core/event/event_system_channel.h"
+#include "framework/core/event/event_system_item.h"
+#include "framework/core/event/i_event_dispose.h"
+#include "framework/core/log/log.h"
 
 namespace framework {
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "framework/core/event_callbacks.h"
-#include "framework/core/i_event_system_item.h"
+#include "framework/core/event/event_callbacks.h"
+#include "framework/core/event/i_event_system_item.h"
 #include "framework/core/object_ref.h"
 
 namespace framework {

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "framework/core/event_callbacks.h"
+#include "framework/core/event/event_callbacks.h"
 #include "framework/core/object_ref.h"
 
 namespace framework {

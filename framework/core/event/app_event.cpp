@@ -1,9 +1,9 @@
-#include "framework/core/app_event.h"
+#include "framework/core/event/app_event.h"
 
 #include <span>
 #include <string>
 
-#include "framework/core/event_system_dispatcher_center.h"
+#include "framework/core/event/event_system_dispatcher_center.h"
 
 namespace framework {
 

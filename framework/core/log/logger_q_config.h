@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "framework/core/log_net_message_item.h"
+#include "framework/core/log/log_net_message_item.h"
 
 namespace framework {
 

@@ -10,11 +10,11 @@
 #include <string>
 #include <string_view>
 
-#include "framework/core/event_callbacks.h"
-#include "framework/core/event_item_handler.h"
-#include "framework/core/event_system_dispatcher_center.h"
-#include "framework/core/event_system_item.h"
-#include "framework/core/i_event_system_item.h"
+#include "framework/core/event/event_callbacks.h"
+#include "framework/core/event/event_item_handler.h"
+#include "framework/core/event/event_system_dispatcher_center.h"
+#include "framework/core/event/event_system_item.h"
+#include "framework/core/event/i_event_system_item.h"
 #include "framework/core/object_ref.h"
 
 namespace framework {

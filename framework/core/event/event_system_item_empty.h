@@ -5,7 +5,7 @@
 #include <string>
 #include <utility>
 
-#include "framework/core/event_system_item.h"
+#include "framework/core/event/event_system_item.h"
 
 namespace framework {
 

@@ -1,4 +1,4 @@
-#include "framework/core/call_stack.h"
+#include "framework/core/log/call_stack.h"
 
 #include <cxxabi.h>
 #include <execinfo.h>

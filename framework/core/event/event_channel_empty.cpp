@@ -1,6 +1,6 @@
-#include "framework/core/event_channel_empty.h"
+#include "framework/core/event/event_channel_empty.h"
 
-#include "framework/core/log.h"
+#include "framework/core/log/log.h"
 
 namespace framework {
 

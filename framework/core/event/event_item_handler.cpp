@@ -1,4 +1,4 @@
-#include "framework/core/event_item_handler.h"
+#include "framework/core/event/event_item_handler.h"
 
 namespace framework {
 

@@ -5,8 +5,8 @@
 #include <exception>
 #include <string>
 
-#include "framework/core/log_text.h"
-#include "framework/core/logger_q.h"
+#include "framework/core/log/log_text.h"
+#include "framework/core/log/logger_q.h"
 
 namespace framework {
 

@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "framework/core/event_system_channel.h"
+#include "framework/core/event/event_system_channel.h"
 
 namespace framework {
 

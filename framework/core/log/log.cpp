@@ -1,6 +1,6 @@
-#include "framework/core/log.h"
+#include "framework/core/log/log.h"
 
-#include "framework/core/call_stack.h"
+#include "framework/core/log/call_stack.h"
 
 #include <cxxabi.h>
 

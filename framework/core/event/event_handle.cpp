@@ -1,8 +1,8 @@
-#include "framework/core/event_handle.h"
+#include "framework/core/event/event_handle.h"
 
 #include <typeinfo>
 
-#include "framework/core/app_event.h"
+#include "framework/core/event/app_event.h"
 
 namespace framework {
 

@@ -6,8 +6,8 @@
 #include <span>
 #include <string_view>
 
-#include "framework/core/i_event_system_channel.h"
-#include "framework/core/i_event_system_item.h"
+#include "framework/core/event/i_event_system_channel.h"
+#include "framework/core/event/i_event_system_item.h"
 
 namespace framework {
 

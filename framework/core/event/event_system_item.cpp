@@ -1,12 +1,12 @@
-#include "framework/core/event_system_item.h"
+#include "framework/core/event/event_system_item.h"
 
 #include <algorithm>
 #include <memory>
 
-#include "framework/core/app_event.h"
-#include "framework/core/event_item_handler.h"
-#include "framework/core/event_system_channel.h"
-#include "framework/core/event_system_dispatcher_center.h"
+#include "framework/core/event/app_event.h"
+#include "framework/core/event/event_item_handler.h"
+#include "framework/core/event/event_system_channel.h"
+#include "framework/core/event/event_system_dispatcher_center.h"
 
 namespace framework {
 

@@ -3,9 +3,9 @@
 
 #include <memory>
 
-#include "framework/core/event_callbacks.h"
-#include "framework/core/i_event_dispose.h"
-#include "framework/core/i_event_system_item.h"
+#include "framework/core/event/event_callbacks.h"
+#include "framework/core/event/i_event_dispose.h"
+#include "framework/core/event/i_event_system_item.h"
 
 namespace framework {
 

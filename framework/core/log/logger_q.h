@@ -7,8 +7,8 @@
 #include <typeinfo>
 #include <unordered_map>
 
-#include "framework/core/log_levels.h"
-#include "framework/core/log_text.h"
+#include "framework/core/log/log_levels.h"
+#include "framework/core/log/log_text.h"
 
 namespace framework {
 
