@@ -127,7 +127,6 @@ int RunUpdate(const UpdateOptions& options, std::ostream& out, std::ostream& err
     err << "zeph update: the version record has no usable \"ResVersion\"\n";
     return 1;
   }
-  const std::optional<std::string> listSha = record.ResListSha256;
   const std::string resourceRoot = root + "/AssetBundles/" + resVersion;
   out << "resource version " << resVersion << ", root " << resourceRoot << "\n";
 
@@ -135,6 +134,7 @@ int RunUpdate(const UpdateOptions& options, std::ostream& out, std::ostream& err
   framework::ResourcesConfig config;
   config.mode = framework::AssetLoadType::Assetbundle;
   config.store = &store;
+  config.update.maxStoreBytes = settings.maxStoreBytes;
   config.packaged = &packaged;
   auto& manager = framework::ResourcesMgrService::Instance();
   manager.Configure(config);
@@ -154,7 +154,7 @@ int RunUpdate(const UpdateOptions& options, std::ostream& out, std::ostream& err
               << std::flush;
         }
       },
-      listSha);
+      record.SignedResourceFiles());
   size_t printed = 0;
   const bool ended = Pump([&] {
     // Each stored bundle as it arrives.

@@ -49,6 +49,15 @@ std::string GameInfoConfig::VersionDes() const {
   return v(GameMainVersion) + " . " + v(CodeVersion) + " . " + v(DBVersion) + " . " + v(ResVersion);
 }
 
+SignedResources GameInfoConfig::SignedResourceFiles() const {
+  SignedResources r(ResListSha256);
+  r.listSize = ResListSize;
+  r.listGzSize = ResListGzSize;
+  r.manifestSha256 = ManifestSha256;
+  r.manifestSize = ManifestSize;
+  return r;
+}
+
 bool GameInfoConfig::IsSafeVersionName(const std::optional<std::string>& version) {
   return !version || version->empty() || platform::IsPlainFileName(*version);
 }

@@ -40,6 +40,8 @@
 #include <string>
 #include <string_view>
 
+#include "framework/core/update/signed_resources.h"
+
 namespace framework {
 
 class GameInfoConfig {
@@ -75,6 +77,9 @@ class GameInfoConfig {
 
   // "{GameMainVersion} . {CodeVersion} . {DBVersion} . {ResVersion}", none shown as nothing.
   std::string VersionDes() const;
+
+  // What the record signs of its resource list and manifest, for the resource update.
+  SignedResources SignedResourceFiles() const;
 
   // Versions that name remote folders must be plain names (no '/', no "..").
   static bool IsSafeVersionName(const std::optional<std::string>& version);

@@ -88,6 +88,13 @@ bool GameMainSettings::Read(const platform::SettingsFile& file, GameMainSettings
       }
       read.trustedPublicKeys = std::move(keys);
     }
+    if (auto it = update->find("maxStoreBytes"); it != update->end()) {
+      if (!it->is_number_unsigned() || it->get<uint64_t>() == 0) {
+        error = "update.maxStoreBytes must be a whole number of bytes above 0";
+        return false;
+      }
+      read.maxStoreBytes = it->get<uint64_t>();
+    }
   }
   out = std::move(read);
   return true;

@@ -1,6 +1,7 @@
 #pragma once
-// The boot object's deployment settings: the settings file's section "boot" and the trusted
-// publisher keys "update.trustedPublicKey", over the defaults below.
+// The boot object's deployment settings: the settings file's section "boot", the trusted
+// publisher keys "update.trustedPublicKey" and the road's store cap "update.maxStoreBytes", over
+// the defaults below.
 //
 // "boot": "environment" ("Dev" | "Make"), "dllType" ("Interpreted" | "Native"), "resLoadType"
 // ("Assetbundle" | "Editor"), "gameName", "internalBase", "overseaBase" (host base addresses),
@@ -14,6 +15,7 @@
 #include "framework/boot/trust_root.h"
 #include "framework/core/game_env.h"
 #include "framework/core/update/asset_load_type.h"
+#include "framework/core/update/res_update_settings.h"
 
 namespace platform {
 class SettingsFile;
@@ -34,6 +36,8 @@ struct GameMainSettings {
   // The publisher keys named in the settings ("update.trustedPublicKey": the base64 text of a raw
   // Ed25519 public key, or a list of them); empty: the keys built in (ZEPH_TRUSTED_PUBLIC_KEYS).
   std::vector<std::string> trustedPublicKeys;
+  // The cap of what the update road keeps in the data folder ("update.maxStoreBytes").
+  uint64_t maxStoreBytes = ResUpdateSettings{}.maxStoreBytes;
   // Where the development key's public half is read (content/keys/); empty: the built-in default.
   std::filesystem::path contentRoot;
 

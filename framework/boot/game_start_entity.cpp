@@ -8,7 +8,6 @@
 #include "framework/boot/frame_i18n.h"
 #include "framework/boot/game_main.h"
 #include "framework/boot/hotfix/dll_helper.h"
-#include "framework/boot/hotfix/faker_tools.h"
 #include "framework/boot/hotfix/hotfix.h"
 #include "framework/boot/icon_helper.h"
 #include "framework/core/event/app_event.h"
@@ -22,9 +21,6 @@
 #include "framework/core/update/cal_res_total_size.h"
 #include "framework/core/update/http_request_service.h"
 #include "framework/core/update/install_set.h"
-#include "framework/core/update/request_task_queue_service.h"
-#include "platform/io/gzip.h"
-#include "platform/io/hashes.h"
 #include "platform/io/network_reachability.h"
 #include "platform/io/packaged_files.h"
 #include "platform/io/writable_store.h"
@@ -43,13 +39,6 @@ std::unique_ptr<GameStartEntity>& Slot() {
   return instance;
 }
 
-bool SameLowerHex(const std::string& a, const std::optional<std::string>& b) {
-  if (!b || a.size() != b->size()) return false;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (a[i] != static_cast<char>(std::tolower(static_cast<unsigned char>((*b)[i])))) return false;
-  return true;
-}
-
 }  // namespace
 
 GameStartEntity& GameStartEntity::Instance() {
@@ -66,7 +55,7 @@ GameStartEntity::~GameStartEntity() {
     for (auto id : timers_) timers().Cancel(id);
   // The requests' callbacks end with their services.
   versionRequest_.reset();
-  downloadQueue_.reset();
+  versionDownload_.reset();
 }
 
 void GameStartEntity::Configure(BootEnvironment* environment) { env_ = environment; }
@@ -316,6 +305,11 @@ void GameStartEntity::OnVersionUnreachable() {
 // The record is admitted (signed, this app's, fresh, not older): fetch what changed.
 void GameStartEntity::UseVersionRecord() {
   const GameInfoConfig& remote = *remoteGameInfoConfig;
+  if (InstallSet(*env_->store).Refused(RemoteRawDataContent)) {
+    Refuse(versionFileName_, "its module failed its first start on this device; waiting for a new publication");
+    ContinueWithStoredContent();
+    return;
+  }
   if (auto text = env_->store->ReadAll(FrameDefine::GAME_VERSION_NAME)) localGameInfoConfig = GameInfoConfig::Parse(*text);
   if (!localGameInfoConfig) {
     localGameInfoConfig = GameInfoConfig{};
@@ -330,73 +324,19 @@ void GameStartEntity::UseVersionRecord() {
   Log::Info(BootFormat("读取本地版本号 = {0} | {1}", {GetAppMainVersion(builtin()).value_or(""), remoteMain}));
   Log::Debug(BootFormat("最新版本号和本地版本号一致，无需更新游戏安装包, Version = {0}", {remoteMain}));
 
-  const std::string root = main().ResRemotePath.value_or("");
-  InstallSet(*env_->store).Begin();
-  downloadQueue_ = std::make_unique<RequestTaskQueueService>(NewClient());
-  downloadQueue_->SetCallBack({}, [this](const std::optional<std::string>& error) { GameVersionInfoUpdateComplete(error); });
-  if (local.CodeVersion != remote.CodeVersion)
-    QueueDownload(BootFormat("{0}/Code/{1}/{2}", {root, *remote.CodeVersion, "Hotfix.bytes"}),
-                  &GameStartEntity::CodeUpdateComplete);
-  if (local.DBVersion != remote.DBVersion)
-    QueueDownload(BootFormat("{0}/Database/{1}/{2}", {root, *remote.DBVersion, "RnDatabase.db"}),
-                  &GameStartEntity::DatabaseUpdateComplete);
   phase_ = Phase::Downloading;
-  if (downloadQueue_->TaskCount() > 0) {
-    downloadQueue_->StartDownload();
-    return;
-  }
+  versionDownload_ = std::make_unique<VersionDownload>(*env_->store, NewClient());
+  const bool fetching = versionDownload_->Start(main().ResRemotePath.value_or(""), remote, local,
+                                                [this](const VersionDownload::Outcome& outcome) {
+                                                  for (const auto& [file, why] : outcome.refused) Refuse(file, why);
+                                                  for (const auto& file : outcome.staged) report_.downloaded.push_back(file);
+                                                  GameVersionInfoUpdateComplete(
+                                                      outcome.error.empty() ? std::nullopt
+                                                                            : std::optional<std::string>(outcome.error));
+                                                });
+  if (fetching) return;
   Log::Info("必要资源已是最新版本，无需更新，无需更新");
   GameVersionInfoUpdateComplete(std::nullopt);
-}
-
-void GameStartEntity::QueueDownload(const std::string& address, void (GameStartEntity::*complete)(DownloadTaskData&)) {
-  downloadQueue_->AddTask(
-      address, DownloadResType::ByteArray,
-      [this, complete](const std::string&, DownloadTaskData& data, const ObjectRef&) { (this->*complete)(data); }, {},
-      kMaxDownloadBytes);
-}
-
-std::optional<std::string> GameStartEntity::CheckedDownload(const std::string& fileName, std::string_view gz,
-                                                            const std::optional<std::string>& sha256,
-                                                            const std::optional<std::string>& md5) {
-  std::string why;
-  auto bytes = platform::GzipInflate(gz, kMaxInflatedBytes, &why);
-  if (!bytes) {
-    Refuse(fileName, "not a whole gzip file: " + why);
-    return std::nullopt;
-  }
-  if (!SameLowerHex(platform::Sha256Hex(*bytes), sha256) || !SameLowerHex(platform::Md5Hex(*bytes), md5)) {
-    Refuse(fileName, "its hash differs from the version record's");
-    return std::nullopt;
-  }
-  return bytes;
-}
-
-void GameStartEntity::CodeUpdateComplete(DownloadTaskData& data) {
-  const GameInfoConfig& remote = *remoteGameInfoConfig;
-  auto image = CheckedDownload("Hotfix.bytes", data.bytes(), remote.CodeSha256, remote.CodeMd5);
-  if (!image) return;
-  const auto stored = FakerTools::Instance().Faker(std::move(image));
-  std::string error;
-  if (!InstallSet(*env_->store).Stage(FrameDefine::DllName, *stored, &error)) {
-    data.Fail("cannot write " + std::string(FrameDefine::DllName) + ": " + error);
-    return;
-  }
-  report_.downloaded.push_back("Hotfix.bytes");
-  Log::Info("code 解压完成");
-}
-
-void GameStartEntity::DatabaseUpdateComplete(DownloadTaskData& data) {
-  const GameInfoConfig& remote = *remoteGameInfoConfig;
-  auto db = CheckedDownload("RnDatabase.db", data.bytes(), remote.DBSha256, remote.DBMD5);
-  if (!db) return;
-  std::string error;
-  if (!InstallSet(*env_->store).Stage(FrameDefine::DatabaseName, *db, &error)) {
-    data.Fail("cannot write " + std::string(FrameDefine::DatabaseName) + ": " + error);
-    return;
-  }
-  report_.downloaded.push_back("RnDatabase.db");
-  Log::Info("data base 解压完成");
 }
 
 void GameStartEntity::GameVersionInfoUpdateComplete(const std::optional<std::string>& error) {
@@ -437,13 +377,9 @@ void GameStartEntity::StartUpdateRes() {
   if (gm.GameEnv == GameMakeEnv::Dev && remotePath == gm.InternalResFullPath())
     root = BootFormat("{0}/AssetBundles/Dev", {remotePath});
   phase_ = Phase::UpdatingResources;
-  SignedResources signedResources(remoteGameInfoConfig->ResListSha256);
-  signedResources.listSize = remoteGameInfoConfig->ResListSize;
-  signedResources.listGzSize = remoteGameInfoConfig->ResListGzSize;
-  signedResources.manifestSha256 = remoteGameInfoConfig->ManifestSha256;
-  signedResources.manifestSize = remoteGameInfoConfig->ManifestSize;
   ResourcesMgrService::Instance().StartGameUpdateResources(
-      root, [this](const AssetBundleUpdateProgressInfo& info) { ShowUpdateInfo(info); }, std::move(signedResources));
+      root, [this](const AssetBundleUpdateProgressInfo& info) { ShowUpdateInfo(info); },
+      remoteGameInfoConfig->SignedResourceFiles());
 }
 
 void GameStartEntity::ShowUpdateInfo(const AssetBundleUpdateProgressInfo& info) {
@@ -455,8 +391,8 @@ void GameStartEntity::ShowUpdateInfo(const AssetBundleUpdateProgressInfo& info) 
 
 bool GameStartEntity::waitingForNetwork() const {
   return phase_ == Phase::FetchingRecord || phase_ == Phase::UpdatingResources ||
-         ((phase_ == Phase::Downloading || phase_ == Phase::DownloadRefused) && downloadQueue_ &&
-          downloadQueue_->running());
+         ((phase_ == Phase::Downloading || phase_ == Phase::DownloadRefused) && versionDownload_ &&
+          versionDownload_->running());
 }
 
 void GameStartEntity::ContinueWithStoredContent(const std::string& tip) {

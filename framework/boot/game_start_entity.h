@@ -26,6 +26,7 @@
 #include "framework/boot/boot_environment.h"
 #include "framework/boot/game_info_config.h"
 #include "framework/boot/update_trust.h"
+#include "framework/boot/version_download.h"
 #include "framework/boot/version_record_fetch.h"
 #include "framework/core/event/event_item_handler.h"
 #include "framework/core/update/asset_bundle_update_progress_info.h"
@@ -47,16 +48,12 @@ namespace framework {
 
 class GameMain;
 class HttpRequestService;
-class RequestTaskQueueService;
 
 class GameStartEntity {
  public:
   static constexpr std::string_view kPackagePath = "UI/启动页面/启动页面";
   static constexpr std::string_view kPageComponent = "启动页面窗口";
   static constexpr int kSortingOrder = 200;
-  // Caps of the module and database: the gzip body, and what it may inflate to.
-  static constexpr uint64_t kMaxDownloadBytes = 64ull << 20;
-  static constexpr uint64_t kMaxInflatedBytes = 256ull << 20;
   static constexpr double kRetryDelaySeconds = 3.0;
 
   static GameStartEntity& Instance();
@@ -163,13 +160,6 @@ class GameStartEntity {
   void OnVersionRecord(VersionRecordFetch::Result result);
   void OnVersionUnreachable();
   void UseVersionRecord();
-  void QueueDownload(const std::string& address, void (GameStartEntity::*complete)(DownloadTaskData&));
-  void CodeUpdateComplete(DownloadTaskData& data);
-  void DatabaseUpdateComplete(DownloadTaskData& data);
-  // Inflates and checks a download against the record; the bytes, or none after Refuse().
-  std::optional<std::string> CheckedDownload(const std::string& fileName, std::string_view gz,
-                                             const std::optional<std::string>& sha256,
-                                             const std::optional<std::string>& md5);
   // Goes on with what is stored and packaged, skipping the rest of the version road; the tip says
   // why ("Network instability......" when none is given).
   void ContinueWithStoredContent(const std::string& tip = {});
@@ -190,7 +180,7 @@ class GameStartEntity {
   StartupReport report_;
   std::unique_ptr<UpdateTrust> trust_;
   std::unique_ptr<VersionRecordFetch> versionRequest_;
-  std::unique_ptr<RequestTaskQueueService> downloadQueue_;
+  std::unique_ptr<VersionDownload> versionDownload_;
   std::vector<std::shared_ptr<EventItemHandler>> receipts_;
   std::vector<platform::TimerService::Id> timers_;
   std::string versionFileName_;

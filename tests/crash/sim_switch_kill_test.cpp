@@ -11,19 +11,14 @@
 #include <iostream>
 #include <random>
 #include <sstream>
-#include <thread>
 
 #include "framework/core/update/install_set.h"
 #include "platform/io/writable_store.h"
-#include "tests/crash/child_process.h"
-#include "tests/support/servers/nginx_server.h"
-#include "tests/support/temp_dir.h"
-#include "tools/publish/publisher.h"
+#include "tests/crash/road_kill_fixture.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-using crashtest::ChildProcess;
 using Clock = std::chrono::steady_clock;
 using Set = std::vector<std::string>;
 
@@ -51,49 +46,23 @@ Set InUse(const fs::path& data) {
   return files;
 }
 
-class SimSwitchKillTest : public testing::Test {
+class SimSwitchKillTest : public crashtest::RoadKillFixture {
  protected:
   void SetUp() override {
     if (!testsupport::NginxServer::Available()) GTEST_SKIP() << "nginx is not installed";
     fs::copy(fs::path(ZEPH_SOURCE_DIR) / "content/remote", content(), fs::copy_options::recursive);
-    Publish("2026-01-01T00:00:00Z");
-    nginx_ = std::make_unique<testsupport::NginxServer>(dir_.path() / "out");
-    ASSERT_TRUE(nginx_->ok()) << nginx_->error();
+    Publish(content(), "2026-01-01T00:00:00Z");
   }
-
+  std::vector<std::string> Command(const fs::path& data) const override {
+    return {ZEPH_APP, "sim", "--matches", "1", "--frames", "30", "--remote", nginx_->BaseUrl(), "--data-dir", data.string()};
+  }
   fs::path content() const { return dir_.path() / "content"; }
-
-  void Publish(const std::string& published) {
-    tools::PublishOptions publish;
-    publish.content = content();
-    publish.out = dir_.path() / "out";
-    publish.builtin = fs::path(ZEPH_SOURCE_DIR) / "content" / "builtin";
-    publish.validForSeconds = 10ll * 365 * 24 * 3600;  // the child runs on the real clock
-    publish.published = published;
-    tools::PublishReport report;
-    std::string error;
-    ASSERT_TRUE(tools::Publish(publish, report, error)) << error;
-  }
-
-  bool Start(ChildProcess& child, const fs::path& data) {
-    return child.Start({ZEPH_APP, "sim", "--matches", "1", "--frames", "30", "--remote", nginx_->BaseUrl(),
-                        "--data-dir", data.string()},
-                       dir_.path() / "sim.err");
-  }
-  int RunToEnd(const fs::path& data) {
-    ChildProcess child;
-    if (!Start(child, data)) return -2;
-    return child.Wait(std::chrono::seconds(90));
-  }
-
-  testsupport::TempDir dir_;
-  std::unique_ptr<testsupport::NginxServer> nginx_;
 };
 
 TEST_F(SimSwitchKillTest, AKilledSwitchLeavesTheOldSetOrTheNewOneWholeAndTheNextRunEndsCleanly) {
   // A data folder on version 1.
   const fs::path base = dir_.path() / "base";
-  ASSERT_EQ(RunToEnd(base), 0) << ReadFile(dir_.path() / "sim.err");
+  ASSERT_EQ(RunToEnd(base), 0) << ReadFile(errFile());
   const Set v1 = InUse(base);
   ASSERT_FALSE(v1[0].empty());
 
@@ -106,42 +75,28 @@ TEST_F(SimSwitchKillTest, AKilledSwitchLeavesTheOldSetOrTheNewOneWholeAndTheNext
     to.replace(to.find("1.0.0"), 5, "2.0.0");
     Replace(content() / "publish.json", key, to);
   }
-  Publish("2026-02-01T00:00:00Z");
+  Publish(content(), "2026-02-01T00:00:00Z");
 
   const fs::path reference = dir_.path() / "reference";
   fs::copy(base, reference, fs::copy_options::recursive);
   const auto began = Clock::now();
-  ASSERT_EQ(RunToEnd(reference), 0) << ReadFile(dir_.path() / "sim.err");
+  ASSERT_EQ(RunToEnd(reference), 0) << ReadFile(errFile());
   const auto runUs = std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - began).count();
   const Set v2 = InUse(reference);
   for (size_t i = 0; i < 3; ++i) ASSERT_NE(v2[i], v1[i]) << framework::InstallSet::Names()[i];
 
-  const unsigned seed = crashtest::Seed();
-  const int kills = crashtest::KillCount(60);
-  std::mt19937 random(seed);
-  std::uniform_int_distribution<long> delayUs(0, runUs + runUs / 5);
   int old = 0, fresh = 0;
-  for (int k = 0; k < kills && !HasFailure(); ++k) {
-    const long delay = delayUs(random);
-    const std::string where =
-        "kill " + std::to_string(k) + " after " + std::to_string(delay) + " us (seed " + std::to_string(seed) + "): ";
-    const fs::path data = dir_.path() / "data";
-    fs::remove_all(data);
-    fs::copy(base, data, fs::copy_options::recursive);
-    {
-      ChildProcess child;
-      ASSERT_TRUE(Start(child, data)) << child.error();
-      std::this_thread::sleep_for(std::chrono::microseconds(delay));
-      child.Kill();
-    }
-    const Set seen = InUse(data);
-    EXPECT_TRUE(seen == v1 || seen == v2) << where << "a mixed or torn set is in use";
-    (seen == v1 ? old : fresh) += 1;
-    ASSERT_EQ(RunToEnd(data), 0) << where << "the next run failed: " << ReadFile(dir_.path() / "sim.err");
-    EXPECT_EQ(InUse(data), v2) << where << "the next run did not end on version 2";
-  }
-  std::cout << kills << " kills: " << old << " left version 1 in use, " << fresh << " version 2 (seed " << seed
-            << ")\n";
+  const int kills = KillAtRandomMoments(
+      60, runUs, [&](const fs::path& data) { fs::copy(base, data, fs::copy_options::recursive); },
+      [&](const fs::path& data, const std::string& where) {
+        const Set seen = InUse(data);
+        EXPECT_TRUE(seen == v1 || seen == v2) << where << "a mixed or torn set is in use";
+        (seen == v1 ? old : fresh) += 1;
+        ASSERT_EQ(RunToEnd(data), 0) << where << "the next run failed: " << ReadFile(errFile());
+        EXPECT_EQ(InUse(data), v2) << where << "the next run did not end on version 2";
+      });
+  std::cout << kills << " kills: " << old << " left version 1 in use, " << fresh << " version 2 (seed "
+            << crashtest::Seed() << ")\n";
 }
 
 }  // namespace

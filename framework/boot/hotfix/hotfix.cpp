@@ -206,6 +206,7 @@ void Hotfix::Fail(const std::shared_ptr<Watch>& watch, std::string reason) {
     if (store && !sameAsGood && !watch->setRestored && InstallSet(*store).HasPrevious()) {
       // The version before this one, whole: its module with its own database, list and record.
       SetAside(*store);
+      InstallSet(*store).RefuseInUse();
       std::string error;
       watch->setRestored = true;
       if (InstallSet(*store).RestorePrevious(&error)) {

@@ -9,6 +9,7 @@
 #include "framework/core/log/log.h"
 #include "framework/core/update/asset_bundle_define.h"
 #include "platform/io/atomic_file.h"
+#include "platform/io/hashes.h"
 
 namespace framework {
 
@@ -20,6 +21,7 @@ constexpr std::string_view kStaging = "staging";
 constexpr std::string_view kPrevious = "previous";
 constexpr std::string_view kPreviousNew = "previous.new";
 constexpr std::string_view kJournal = "switch";
+constexpr std::string_view kRefused = "refused";
 constexpr std::string_view kPreviousStep = "previous";
 constexpr std::string_view kPut = "put ";
 constexpr std::string_view kDrop = "drop ";
@@ -165,6 +167,19 @@ bool InstallSet::RestorePrevious(std::string* error) {
     steps.push_back(std::string(kPut) + name);
   }
   return Switch(steps, error);
+}
+
+void InstallSet::RefuseInUse() {
+  const auto record = store_.ReadAll(FrameDefine::GAME_VERSION_NAME);
+  if (!record) return;
+  std::string error;
+  if (!store_.Write(Under(kRefused, {}), platform::Sha256Hex(*record), &error))
+    Log::Error("the failed version is not remembered: " + error);
+}
+
+bool InstallSet::Refused(std::string_view recordText) const {
+  const auto refused = store_.ReadAll(Under(kRefused, {}), 128);
+  return refused && *refused == platform::Sha256Hex(recordText);
 }
 
 bool InstallSet::Switch(const std::vector<std::string>& steps, std::string* error) {

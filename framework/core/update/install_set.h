@@ -61,6 +61,10 @@ class InstallSet {
   std::optional<std::string> ReadPrevious(std::string_view name, uint64_t maxBytes = 256ull << 20) const;
   // Switches back to the previous set, whole (a name it lacks is removed); the previous set is kept.
   bool RestorePrevious(std::string* error = nullptr);
+  // Remembers the version record in use as one whose module failed its first start here, so that
+  // the same publication is not installed again; a later publication is taken as usual.
+  void RefuseInUse();
+  bool Refused(std::string_view recordText) const;
 
   // The relative paths inside the store that belong to the sets' own bookkeeping.
   static std::string StagingPath(std::string_view name);

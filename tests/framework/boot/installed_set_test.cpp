@@ -118,6 +118,15 @@ TEST_F(InstalledSet, AModuleFailingItsFirstStartGoesBackToThePreviousSetWhole) {
   EXPECT_TRUE(last.rolledBack);
   EXPECT_EQ(InUse(), v1) << "module, database, list and record of version 1 together";
   EXPECT_TRUE(fs::exists(folders.data() / framework::DllHelper::kBadName));
+
+  // The next start does not install the same failing publication again.
+  const std::string code = std::string(kRoot) + "/Code/2/Hotfix.bytes";
+  const int fetched = server.Hits(code);
+  ASSERT_NO_FATAL_FAILURE(RunLaunch());
+  EXPECT_TRUE(last.entered) << last.tip;
+  EXPECT_FALSE(last.rolledBack);
+  EXPECT_EQ(server.Hits(code), fetched);
+  EXPECT_EQ(InUse(), v1);
 }
 
 TEST_F(InstalledSet, AnApplicationUpdateNeverFallsBackToTheOldApplicationsModule) {

@@ -50,11 +50,17 @@ TEST(RoadFailure, AnyFailureOfTheRoadEntersWithStoredContentWithinSecondsAndSays
   const std::string list = root + "/AssetBundles/Dev/Windows/version.bytes";
   const std::string module = root + "/Code/1/Hotfix.bytes";
   const std::string database = root + "/Database/1/RnDatabase.db";
+  std::string moduleSize;
+  {
+    BootFolders f;
+    f.Publish();
+    moduleSize = std::to_string(fs::file_size(f.pub() / module.substr(1)));
+  }
   struct Case {
     const char* name;
     std::string path;
     std::function<void(FaultServer&, const std::string& path, const std::string& bytes)> spoil;
-    const char* refusedText;  // in the report's reasons
+    std::string refusedText;  // in the report's reasons
   };
   auto with = [](Fault fault) {
     return [fault](FaultServer& s, const std::string& path, const std::string& bytes) { s.Serve(path, bytes, fault); };
@@ -72,7 +78,8 @@ TEST(RoadFailure, AnyFailureOfTheRoadEntersWithStoredContentWithinSecondsAndSays
        [](FaultServer& s, const std::string& path, const std::string& b) { s.Serve(path, b, Fault::WrongStatus, 404); },
        "Hotfix.bytes"},
       {"module truncated", module, with(Fault::Truncate), "Hotfix.bytes"},
-      {"module endless", module, with(Fault::Endless), "Hotfix.bytes"},
+      // Cut at the size the record signs, not at a cap of its own.
+      {"module endless", module, with(Fault::Endless), "Hotfix.bytes下载失败[200] body longer than " + moduleSize},
       {"database reset", database, with(Fault::Reset), "RnDatabase.db"},
   };
   for (const auto& c : cases) {

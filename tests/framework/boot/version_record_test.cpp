@@ -83,7 +83,10 @@ TEST(BootSettings, ReadsTheBootSectionAndTheTrustedKeyAndRefusesUnknownKeys) {
   EXPECT_EQ(s.trustedPublicKeys, std::vector<std::string>{"abc="});
   ASSERT_TRUE(load(R"({"update": {"trustedPublicKey": ["a=", "b="]}})", s, error)) << error;
   EXPECT_EQ(s.trustedPublicKeys, (std::vector<std::string>{"a=", "b="}));
-  for (const char* bad : {R"({"boot": {"enviroment": "Dev"}})", R"({"boot": {"environment": "Prod"}})",
+  ASSERT_TRUE(load(R"({"update": {"maxStoreBytes": 1048576}})", s, error)) << error;
+  EXPECT_EQ(s.maxStoreBytes, 1048576u);
+  for (const char* bad : {R"({"update": {"maxStoreBytes": 0}})", R"({"update": {"maxStoreBytes": -5}})",
+                          R"({"update": {"maxStoreBytes": "1G"}})", R"({"boot": {"enviroment": "Dev"}})", R"({"boot": {"environment": "Prod"}})",
                           R"({"boot": {"internalBase": ""}})", R"({"update": {"trustedPublicKey": 1}})",
                           R"({"update": {"trustedPublicKey": []}})", R"({"update": {"trustedPublicKey": ["a=", 2]}})"}) {
     framework::GameMainSettings t;
