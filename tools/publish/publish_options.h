@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace tools {
 
@@ -29,6 +30,13 @@ struct PublishOptions {
   // The record's "RecordVersion"; 0: the previous publication's when nothing changed, else one
   // above it (1 for the first).
   int64_t recordVersion = 0;
+  // The keys of the root of trust to publish (private, PEM) and its threshold. When they differ
+  // from the highest TrustRoot_{N}.json in `out`, TrustRoot_{N+1}.json is written, signed by
+  // `oldRootKeys` (the current root's keys; empty: `key`) and by its own keys, and the record is
+  // signed by these keys instead of `key`. Empty: no root is published.
+  std::vector<std::filesystem::path> rootKeys;
+  int64_t rootThreshold = 1;
+  std::vector<std::filesystem::path> oldRootKeys;
   // Called before each step: (steps done, steps in all, what is being done).
   std::function<void(int, int, const std::string&)> progress;
 };

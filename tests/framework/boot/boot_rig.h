@@ -96,8 +96,9 @@ class BootFolders {
   fs::path builtin() const { return dir_.path() / "content_root/builtin"; }
   fs::path contentRoot() const { return dir_.path() / "content_root"; }
   fs::path data() const { return dir_.path() / "data"; }
-  // The key Publish signs with.
+  // The key Publish signs with, and the root of trust it publishes (none while rootKeys is empty).
   fs::path signingKey = DevKey();
+  std::vector<fs::path> rootKeys, oldRootKeys;
 
   void SetAppVersion(int version) const {
     Write(builtin() / "Config/GameLocalVersion.json", "{\"GameVersion\": " + std::to_string(version) + "}");
@@ -109,6 +110,8 @@ class BootFolders {
     o.content = content();
     o.out = pub();
     o.key = signingKey;
+    o.rootKeys = rootKeys;
+    o.oldRootKeys = oldRootKeys;
     o.builtin = builtin();
     o.published = published;
     o.validForSeconds = kValidForSeconds;

@@ -9,6 +9,7 @@
 
 #include "engine/anim/audio_source.h"
 #include "framework/boot/hotfix/dll_helper.h"
+#include "framework/boot/trust_root.h"
 #include "framework/core/frame_define.h"
 #include "platform/io/ed25519.h"
 #include "platform/io/gzip.h"
@@ -209,6 +210,61 @@ TEST_F(StartupFlow, TheReleaseEnvironmentNeverTrustsTheDevelopmentKey) {
   }
 }
 
+// The record as served, edited and signed again with the publisher's key: what a leaked or
+// careless publication could carry.
+void Resign(BootFolders& f, const std::function<void(nlohmann::ordered_json&)>& edit, const std::string& name = "GameResVersion_1.dat") {
+  auto record = nlohmann::ordered_json::parse(boottest::Read(f.root() / name));
+  edit(record);
+  const std::string text = record.dump(2) + "\n";
+  boottest::Write(f.root() / "GameResVersion_1.dat", text);
+  boottest::Write(f.root() / "GameResVersion_1.dat.sig", *platform::Ed25519::Sign(f.signingKey, text));
+}
+
+// A key retired through the road: the publisher signs root 1 with the development key and the
+// studio's key a, and signs its records with a from then on. A device walks to root 1, takes the
+// next publication, and from then on refuses what the retired key signs; a root signed by a key it
+// never trusted is refused.
+TEST_F(StartupFlow, ARootOfTrustRotatesTheKeyThroughTheRoad) {
+  FirstLaunch();
+  folders.rootKeys = {boottest::TestKey('a')};
+  folders.oldRootKeys = {boottest::DevKey()};
+  folders.SetManifestValue("CodeVersion", "2");
+  folders.Publish("2026-02-01T00:00:00Z", false);
+  ASSERT_TRUE(std::filesystem::exists(folders.root() / "TrustRoot_1.json"));
+  {
+    Launch l(folders, server->BaseUrl());
+    l.Start();
+    ASSERT_TRUE(l.RunUntilFinished());
+    EXPECT_TRUE(l.report().entered) << l.report().tip;
+    EXPECT_TRUE(l.report().refused.empty()) << l.report().refused.front().second;
+    EXPECT_TRUE(Has(l.report().downloaded, "Hotfix.bytes")) << "the record signed by the new key was taken";
+  }
+  // The retired key signs a record far ahead: refused.
+  Resign(folders, [](auto& r) { r["RecordVersion"] = 1000; });
+  {
+    Launch l(folders, server->BaseUrl());
+    l.Start();
+    ASSERT_TRUE(l.RunUntilFinished());
+    EXPECT_TRUE(l.report().entered) << l.report().tip;
+    EXPECT_TRUE(RefusedReason(l.report(), "GameResVersion_1.dat").starts_with("unsigned")) << l.report().tip;
+  }
+  // A root 2 signed by a key the device never trusted: refused, and so is the record it signs.
+  const std::filesystem::path forged = folders.root() / "TrustRoot_2.json";
+  framework::TrustRoot root;
+  root.version = 2;
+  root.keys = {*platform::Ed25519::PublicKeyOf(boottest::TestKey('b'))};
+  boottest::Write(forged, root.ToJson());
+  boottest::Write(forged.string() + ".sig", *platform::Ed25519::Sign(boottest::TestKey('b'), root.ToJson()));
+  folders.signingKey = boottest::TestKey('b');
+  Resign(folders, [](auto& r) { r["RecordVersion"] = 1000; });
+  Launch l(folders, server->BaseUrl());
+  l.Start();
+  ASSERT_TRUE(l.RunUntilFinished());
+  EXPECT_TRUE(l.report().entered) << l.report().tip;
+  EXPECT_TRUE(RefusedReason(l.report(), "TrustRoot_2.json").starts_with("unsigned"));
+  EXPECT_TRUE(RefusedReason(l.report(), "GameResVersion_1.dat").starts_with("unsigned"));
+}
+
 TEST_F(StartupFlow, UnreadableVersionTextIsRefusedWithItsTipAndTheGameEntersWithStoredContent) {
   const std::string text = "this is no version record";
   boottest::Write(folders.root() / "GameResVersion_1.dat", text);
@@ -250,16 +306,6 @@ TEST_F(StartupFlow, RaisedAppVersionWipesTheThreeLocalItemsBeforeTheFirstRunCopy
     }
     EXPECT_TRUE(std::filesystem::exists(f.data() / "GameResVersion.dat")) << "the record itself stays";
   }
-}
-
-// The record as served, edited and signed again with the publisher's key: what a leaked or
-// careless publication could carry.
-void Resign(BootFolders& f, const std::function<void(nlohmann::ordered_json&)>& edit, const std::string& name = "GameResVersion_1.dat") {
-  auto record = nlohmann::ordered_json::parse(boottest::Read(f.root() / name));
-  edit(record);
-  const std::string text = record.dump(2) + "\n";
-  boottest::Write(f.root() / "GameResVersion_1.dat", text);
-  boottest::Write(f.root() / "GameResVersion_1.dat.sig", *platform::Ed25519::Sign(f.signingKey, text));
 }
 
 TEST_F(StartupFlow, RefusedRecordOrModuleIsNotUsedAndTheGameEntersWithStoredContent) {

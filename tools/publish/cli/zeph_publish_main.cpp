@@ -42,7 +42,15 @@ int main(int argc, char** argv) {
   app.add_option("--valid-for", validFor, "how long the record is valid: 7d, 36h, 90m, 3600s")->capture_default_str();
   app.add_option("--record-version", options.recordVersion,
                  "the record's version (default: the previous one when nothing changed, else one above it)");
+  std::vector<std::string> rootKeys, oldRootKeys;
+  app.add_option("--root-key", rootKeys,
+                 "a key of the root of trust to publish (private, PEM; repeat for several); the record is signed by these");
+  app.add_option("--root-threshold", options.rootThreshold, "how many root keys must sign")->capture_default_str();
+  app.add_option("--old-root-key", oldRootKeys,
+                 "a key of the current root, to sign the new one (repeat; default: --key)");
   CLI11_PARSE(app, argc, argv);
+  for (const auto& k : rootKeys) options.rootKeys.emplace_back(k);
+  for (const auto& k : oldRootKeys) options.oldRootKeys.emplace_back(k);
   options.validForSeconds = DurationSeconds(validFor);
   if (options.validForSeconds <= 0) {
     std::cerr << "zeph-publish: --valid-for must be a positive duration such as 7d, 36h, 90m or 3600s\n";
