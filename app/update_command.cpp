@@ -8,7 +8,6 @@
 #include <cstdio>
 #include <functional>
 #include <optional>
-#include <thread>
 
 #include "app/data_folder.h"
 #include "engine/assets/builtin_assets.h"
@@ -18,11 +17,13 @@
 #include "framework/core/update/asset_bundle_define.h"
 #include "framework/core/update/cal_res_total_size.h"
 #include "framework/core/update/http_request_service.h"
+#include "platform/io/http_settings.h"
 #include "platform/io/packaged_files.h"
 #include "platform/io/safe_name.h"
 #include "platform/io/timer_service.h"
 #include "platform/io/writable_store.h"
 #include "platform/main_thread_queue.h"
+#include "platform/settings_file.h"
 
 namespace app {
 
@@ -30,17 +31,17 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// Frames until `done` or the deadline: drain the main-thread queue, tick the timers with the real
-// elapsed time, sleep a little when nothing ran.
+// Until `done` or the deadline: take every answer the moment it is posted (the transfers never
+// wait for this loop), and tick the timers with the real elapsed time.
 bool Pump(const std::function<bool()>& done, Clock::time_point deadline) {
   auto last = Clock::now();
   while (!done()) {
     if (Clock::now() > deadline) return false;
-    const size_t ran = platform::MainThreadQueue::Main().Drain();
+    platform::MainThreadQueue::Main().DrainUntilEmpty();
     const auto now = Clock::now();
     platform::TimerService::Main().Tick(std::chrono::duration<double>(now - last).count());
     last = now;
-    if (ran == 0) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    if (!done()) platform::MainThreadQueue::Main().WaitForWork(std::chrono::milliseconds(10));
   }
   return true;
 }
@@ -109,6 +110,15 @@ int RunUpdate(const UpdateOptions& options, std::ostream& out, std::ostream& err
   const std::string resourceRoot = root + "/AssetBundles/" + resVersion;
   out << "resource version " << resVersion << ", root " << resourceRoot << "\n";
 
+  // Connections and slow-retrieval limits: the data folder's settings, section "http".
+  platform::SettingsFile settings;
+  platform::HttpSettings http;
+  if (std::string error; !settings.Load(dataDir / platform::SettingsFile::kFileName, error) ||
+                         !platform::HttpSettings::Read(settings, http, error)) {
+    err << "zeph update: " << error << "\n";
+    return 2;
+  }
+
   platform::WritableStore store(dataDir);
   store.RemoveStaleTemporaries();
   platform::PackagedFiles packaged(platform::PackagedFiles::DefaultRoot());
@@ -116,6 +126,7 @@ int RunUpdate(const UpdateOptions& options, std::ostream& out, std::ostream& err
   config.mode = framework::AssetLoadType::Assetbundle;
   config.store = &store;
   config.packaged = &packaged;
+  config.httpFactory = framework::CurlHttpClientFactory(http);
   auto& manager = framework::ResourcesMgrService::Instance();
   manager.Configure(config);
   manager.Init();

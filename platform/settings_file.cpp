@@ -10,7 +10,7 @@ namespace platform {
 
 namespace {
 // Every section a reader of this system reads; anything else is a misspelling or a stray file.
-constexpr std::array<std::string_view, 8> kSections = {"ads",  "adNetwork", "analytics", "attribution",
+constexpr std::array<std::string_view, 9> kSections = {"ads",  "adNetwork", "analytics", "attribution", "http",
                                                         "boot", "module",    "network",   "update"};
 constexpr size_t kExcerptChars = 40;
 

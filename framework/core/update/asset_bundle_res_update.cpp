@@ -171,14 +171,19 @@ std::unique_ptr<RequestTaskQueueService> AssetBundleResUpdate::GetDownloadHandle
   downloadInfo_.SetDownloadList(kind, list);
   std::weak_ptr<char> alive = alive_;
   for (auto& entry : list) {
-    const uint64_t cap = static_cast<uint64_t>(std::max<int64_t>(entry.size, 0));
+    // Capped and timed by the listed size; hashed as it arrives, off the main thread.
+    platform::HttpRequestOptions options;
+    options.maxBytes = static_cast<uint64_t>(std::max<int64_t>(entry.size, 0));
+    options.expectedBytes = options.maxBytes;
+    options.md5 = true;
+    options.sha256 = !entry.SHA256.empty();
     std::string url = GetDownloadPath(entry);
     queue->AddTask(
         std::move(url), DownloadResType::ByteArray,
         [this, alive](const std::string& address, DownloadTaskData& data, const ObjectRef& user) {
           if (!alive.expired()) SingleAssetComplete(address, data, user);
         },
-        ObjectRef::Of(std::move(entry)), cap);
+        ObjectRef::Of(std::move(entry)), options);
   }
   return queue;
 }
@@ -243,7 +248,7 @@ void AssetBundleResUpdate::OnDownloadUpdateInfo(const DownloadUpdateInfo& info) 
 void AssetBundleResUpdate::SingleAssetComplete(const std::string&, DownloadTaskData& data, const ObjectRef& user) {
   const auto* entry = user.As<AssetBundleVersionItem>();
   if (!entry) return;
-  if (auto problem = entry->ContentProblem(data.bytes())) {
+  if (auto problem = entry->ContentProblem(data.bytes(), data.digests())) {
     data.Fail(*problem);
     return;
   }
