@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <iostream>
@@ -24,6 +25,8 @@
 #include "game/progress/prefs_keys.h"
 #include "game/scenes/scene_names.h"
 #include "framework/boot/game_start_entity.h"
+#include "platform/io/one_thread_synchronization_context.h"
+#include "platform/io/timer_service.h"
 #include "platform/main_thread_queue.h"
 #include "services/ads/ads_manager.h"
 #include "services/analytics/analytics_manager.h"
@@ -56,6 +59,8 @@ class ScratchDir {
 // waiting for a press).
 constexpr uint64_t kMaxStartupFrames = 60 * 600;
 constexpr double kMaxStartupSeconds = 600.0;
+// The longest wait for an answer before the start-up's timers are ticked again.
+constexpr double kIdleWaitSeconds = 0.005;
 
 // Runs frames of the boot scene until the module has entered the match scene (its first frame is
 // the next one). False, logged, when the start-up stopped or the options are unusable. While the
@@ -86,10 +91,15 @@ bool RunStartup(engine::Engine& eng, const SimOptions& options, BootStart& boot,
                              " frames or " + std::to_string(static_cast<int>(kMaxStartupSeconds)) + " seconds");
       return false;
     }
-    if (framework::GameStartEntity::Instance().waitingForNetwork() && queue.pending() == 0) {
+    // Idle: the road waits on a transfer and nothing else is due (no answer, no continuation, no
+    // timer before the wait would end).
+    const double timerDue = platform::TimerService::Main().SecondsUntilNext();
+    if (framework::GameStartEntity::Instance().waitingForNetwork() && queue.pending() == 0 &&
+        platform::OneThreadSynchronizationContext::Instance().pending() == 0 && timerDue > 0) {
       if (!idle) idleSince = Clock::now();
       idle = true;
-      queue.WaitForWork(std::chrono::milliseconds(5));
+      queue.WaitForWork(std::chrono::duration_cast<Clock::duration>(
+          std::chrono::duration<double>(std::min(timerDue, kIdleWaitSeconds))));
       const auto now = Clock::now();
       boot.Pump(std::chrono::duration<double>(now - idleSince).count());
       idleSince = now;

@@ -142,6 +142,19 @@ bool MakeWorld() {
 
 enum class Side { Update, Curl, FirstLaunch };
 
+// The case's bundles a fetch left in `out`: under the data folder's store for zeph, as files for curl.
+int BundlesIn(const fs::path& out, Side side) {
+  int count = 0;
+  std::error_code ec;
+  if (side == Side::Curl) {
+    for (const auto& e : fs::directory_iterator(out, ec)) count += e.is_regular_file() ? 1 : 0;
+    return count - 3;  // the record, the list and the manifest
+  }
+  for (const auto& e : fs::directory_iterator(out / "AssetBundles" / "Windows", ec))
+    count += e.path().filename().string().starts_with("bench") ? 1 : 0;
+  return count;
+}
+
 // One fetch of every file of the case into a fresh folder `out`.
 bool Fetch(const Case& c, Side side, const fs::path& out) {
   fs::create_directories(out);
@@ -154,7 +167,7 @@ bool Fetch(const Case& c, Side side, const fs::path& out) {
     case Side::Curl: {
       const std::string command = "cd '" + out.string() + "' && curl -s -f --parallel --parallel-max " +
                                   std::to_string(kConnections) + " -K '" +
-                                  (TheWorld().dir / (std::string(c.name) + ".curl")).string() + "'";
+                                  (TheWorld().dir / (std::string(c.name) + ".curl")).string() + "' 2>/dev/null";
       return std::system(command.c_str()) == 0;
     }
   }
@@ -172,8 +185,9 @@ void BM_Download(benchmark::State& state, const Case& c, Side side) {
     state.PauseTiming();
     const fs::path out = w.dir / ("out" + std::to_string(static_cast<int>(side)) + "-" + std::to_string(round++));
     state.ResumeTiming();
-    const bool ok = Fetch(c, side, out);
+    bool ok = Fetch(c, side, out);
     state.PauseTiming();
+    ok = ok && BundlesIn(out, side) == c.files;
     fs::remove_all(out);
     // Neither side pays for flushing what the set-up and earlier rounds left unwritten.
     ::sync();

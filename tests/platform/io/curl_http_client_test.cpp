@@ -83,15 +83,17 @@ class NginxHttpTest : public ::testing::Test {
 
 TEST_F(NginxHttpTest, TextAndStatusCodes) {
   CurlHttpClient client(queue_);
-  std::vector<HttpTextResult> results;
+  // Requests run at once, so their answers may come in any order.
+  std::vector<HttpTextResult> results(2);
+  int answered = 0;
   bool onMain = true;
-  auto done = [&](const HttpTextResult& r) {
-    onMain = onMain && queue_.IsMainThread();
-    results.push_back(r);
-  };
-  client.GetText(server_->BaseUrl() + "/hello.txt", done);
-  client.GetText(server_->BaseUrl() + "/missing.txt", done);
-  ASSERT_TRUE(iotest::PumpUntil(queue_, [&] { return results.size() == 2; }));
+  for (int i : {0, 1})
+    client.GetText(server_->BaseUrl() + (i == 0 ? "/hello.txt" : "/missing.txt"), [&, i](const HttpTextResult& r) {
+      onMain = onMain && queue_.IsMainThread();
+      results[i] = r;
+      ++answered;
+    });
+  ASSERT_TRUE(iotest::PumpUntil(queue_, [&] { return answered == 2; }));
   EXPECT_TRUE(onMain);
   EXPECT_TRUE(results[0].ok());
   EXPECT_EQ(results[0].status, 200);
