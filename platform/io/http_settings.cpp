@@ -3,10 +3,13 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/settings_file.h"
+#include "platform/settings_sections.h"
 
 namespace platform {
 
 namespace {
+
+[[maybe_unused]] const bool kSectionsDeclared = SettingsSections::Declare({"http"});
 
 // A number from `low` to `high` under `key`, when the section has it.
 bool ReadNumber(const nlohmann::json& section, const char* key, double low, double high, double& into,
