@@ -12,15 +12,19 @@
 #include "app/data_folder.h"
 #include "engine/assets/builtin_assets.h"
 #include "framework/boot/game_main_settings.h"
+#include "framework/boot/hotfix/faker_tools.h"
 #include "framework/boot/update_trust.h"
+#include "framework/boot/version_download.h"
 #include "framework/boot/version_record_fetch.h"
 #include "framework/core/event/app_event.h"
+#include "framework/core/frame_define.h"
 #include "framework/core/resources/resources_asset_bundle_loader.h"
 #include "framework/core/resources/resources_mgr_service.h"
 #include "framework/core/update/asset_bundle_define.h"
 #include "framework/core/update/cal_res_total_size.h"
 #include "framework/core/update/http_client_factory.h"
 #include "platform/io/http_settings.h"
+#include "framework/core/update/install_set.h"
 #include "platform/io/packaged_files.h"
 #include "platform/io/safe_name.h"
 #include "platform/io/timer_service.h"
@@ -149,6 +153,40 @@ int RunUpdate(const UpdateOptions& options, std::ostream& out, std::ostream& err
   manager.Configure(config);
   manager.Init();
   auto* update = manager.assetBundleResUpdate();
+
+  // The version goes in as a set, as at the start-up: its module and database are checked and
+  // staged, then the record, and the resource update switches all of them in with the list and
+  // the manifest (the update's creation above has settled any switch a kill interrupted).
+  framework::FakerTools::Instance().Init();
+  std::optional<framework::GameInfoConfig> local;
+  if (auto text = store.ReadAll(framework::FrameDefine::GAME_VERSION_NAME)) local = framework::GameInfoConfig::Parse(*text);
+  if (!local) {
+    local = framework::GameInfoConfig{};
+    local->GameMainVersion = record.GameMainVersion;
+  }
+  std::optional<framework::VersionDownload::Outcome> fetched;
+  framework::VersionDownload versionFiles(store, httpFactory());
+  if (versionFiles.Start(root, record, *local, [&](const framework::VersionDownload::Outcome& o) { fetched = o; }) &&
+      !Pump([&] { return fetched.has_value(); }, deadline)) {
+    err << "zeph update: timed out fetching the module and database\n";
+    framework::InstallSet(store).Discard();
+    framework::ResourcesMgrService::ResetForTests();
+    return 1;
+  }
+  if (fetched) {
+    for (const auto& file : fetched->staged) out << "fetched " << file << "\n";
+    for (const auto& [file, why] : fetched->refused) err << "zeph update: refused " << file << ": " << why << "\n";
+    if (!fetched->error.empty()) err << "zeph update: " << fetched->error << "\n";
+  }
+  std::string stageError;
+  if ((fetched && !fetched->whole()) ||
+      !framework::InstallSet(store).Stage(framework::FrameDefine::GAME_VERSION_NAME, answer->text, &stageError)) {
+    if (!stageError.empty()) err << "zeph update: " << stageError << "\n";
+    err << "zeph update: nothing of this version was installed\n";
+    framework::InstallSet(store).Discard();
+    framework::ResourcesMgrService::ResetForTests();
+    return 1;
+  }
 
   bool mapsBuilt = false;
   auto receipt = framework::AppEvent::OnEvent(framework::AssetBundleDefine::EVENT_UI_UPDATE_COMPOLETE,

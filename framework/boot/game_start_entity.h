@@ -191,8 +191,8 @@ class GameStartEntity {
   std::vector<std::shared_ptr<EventItemHandler>> receipts_;
   std::vector<platform::TimerService::Id> timers_;
   std::string versionFileName_;
-  bool nodeChoiceOpen_ = false;
   Phase phase_ = Phase::Page;
+  bool nodeChoiceOpen_ = false;
   bool eventsRegistered_ = false;
 };
 

@@ -186,10 +186,15 @@ size_t OnWrite(char* data, size_t size, size_t count, void* user) {
     t->failure = "body longer than " + std::to_string(total > 0 && total < t->cap ? total : t->cap) + " bytes";
     return 0;
   }
+  // The body is sized once from the promised length; without one it grows, but never past its cap
+  // (a signed size), so one response holds no more memory than the cap allows.
   if (!t->reserved) {
     t->reserved = true;
     if (total > 0 && total <= t->cap) t->body.reserve(std::min(total, kMaxReserve));
   }
+  const uint64_t needed = t->received + n;
+  if (needed > t->body.capacity())
+    t->body.reserve(static_cast<size_t>(std::max<uint64_t>(needed, std::min<uint64_t>(2 * t->body.capacity(), t->cap))));
   t->received += n;
   const std::string_view piece(data, n);
   t->body.append(piece);
