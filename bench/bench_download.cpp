@@ -25,6 +25,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -54,6 +55,7 @@ const int kConnections = platform::HttpSettings{}.connections;
 
 struct World {
   fs::path dir;
+  std::map<std::string, int> curlExtras;  // files of a case's curl fetch that are not its bundles
   std::unique_ptr<testsupport::NginxServer> server;
   std::string error;
 };
@@ -109,6 +111,9 @@ bool MakeCurlConfig(const Case& c, const fs::path& root, std::string& error) {
     if (name == "version.bytes" || name == "manifest.bytes" || name.starts_with("bench"))
       rels.push_back("AssetBundles/" + resVersion + "/Windows/" + name);
   }
+  int bundles = 0;
+  for (const auto& rel : rels) bundles += rel.find("/bench") != std::string::npos ? 1 : 0;
+  TheWorld().curlExtras[c.name] = static_cast<int>(rels.size()) - bundles;
   std::ofstream out(TheWorld().dir / (std::string(c.name) + ".curl"));
   for (size_t i = 0; i < rels.size(); ++i)
     out << "url = \"" << BaseOf(c) << "/ZEPH/GameResourcesUpdate/" << rels[i] << "\"\noutput = \"f" << i << "\"\n";
@@ -143,12 +148,12 @@ bool MakeWorld() {
 enum class Side { Update, Curl, FirstLaunch };
 
 // The case's bundles a fetch left in `out`: under the data folder's store for zeph, as files for curl.
-int BundlesIn(const fs::path& out, Side side) {
+int BundlesIn(const Case& c, const fs::path& out, Side side) {
   int count = 0;
   std::error_code ec;
   if (side == Side::Curl) {
     for (const auto& e : fs::directory_iterator(out, ec)) count += e.is_regular_file() ? 1 : 0;
-    return count - 3;  // the record, the list and the manifest
+    return count - TheWorld().curlExtras[c.name];
   }
   for (const auto& e : fs::directory_iterator(out / "AssetBundles" / "Windows", ec))
     count += e.path().filename().string().starts_with("bench") ? 1 : 0;
@@ -187,7 +192,7 @@ void BM_Download(benchmark::State& state, const Case& c, Side side) {
     state.ResumeTiming();
     bool ok = Fetch(c, side, out);
     state.PauseTiming();
-    ok = ok && BundlesIn(out, side) == c.files;
+    ok = ok && BundlesIn(c, out, side) == c.files;
     fs::remove_all(out);
     // Neither side pays for flushing what the set-up and earlier rounds left unwritten.
     ::sync();

@@ -157,11 +157,6 @@ uint64_t ContentLengthOf(CURL* easy) {
   return length > 0 ? static_cast<uint64_t>(length) : 0;
 }
 
-int PercentOf(uint64_t received, uint64_t total) {
-  if (total == 0) return 0;
-  return static_cast<int>(std::min<uint64_t>(99, received * 100 / total));
-}
-
 std::string Seconds(double s) {
   char text[32];
   std::snprintf(text, sizeof text, "%g", s);
