@@ -17,6 +17,7 @@
 #include "framework/boot/hotfix/hotfix.h"
 #include "framework/core/app_event.h"
 #include "framework/core/resources/resources_mgr_service.h"
+#include "game/live/live_content.h"
 #include "game/net/net_path_define.h"
 #include "platform/io/network_reachability.h"
 #include "platform/io/timer_service.h"
@@ -78,7 +79,10 @@ BootStart::~BootStart() {
   }
 }
 
-void BootStart::ResetProcessState() { framework::BootProcessState::Reset(); }
+void BootStart::ResetProcessState() {
+  framework::BootProcessState::Reset();
+  game::LiveContent::ResetForTests();
+}
 
 bool BootStart::Prepare(engine::Engine& engine, const BootOptions& options, std::string& error) {
   headless_ = options.headless;
@@ -141,6 +145,9 @@ bool BootStart::Prepare(engine::Engine& engine, const BootOptions& options, std:
     finished_ = true;
   };
   FillModuleServices(engine);
+  // The published tuning is what the resource manager maps as "tuning", once the start-up has
+  // built its maps; until then (and offline without a stored one) the built-in tuning plays.
+  game::LiveContent::Inst().SetPublished(env_.moduleServices.loadText);
 
   framework::BootScene::Register(engine.scenes(), &env_);
   if (!engine.LoadSceneNow(framework::BootScene::kName)) {

@@ -29,7 +29,7 @@ void ShopSceneBuilder::Build(engine::Scene& scene) const {
   shop->maxDragTime = 0.4f;
   shop->dragDistance = 90.0f;
   shop->transitionSpeed = 12.0f;
-  shop->costs = kCosts;
+  shop->costs = tuning_.characterPrice;
   // The models face the camera, which looks along +z from in front of the row.
   shop->mannequin = CharacterModel::Prefab("Mannequin", 180.0f, {.dontUpdateOnAwake = true});
 
@@ -52,7 +52,7 @@ void ShopSceneBuilder::Build(engine::Scene& scene) const {
                                    [shop] { shop->ChangeCharacter(false); })->gameObject();
   shop->rightButton = &kit.UiButton("Right arrow", canvas, ">", {1.0f, 0.5f}, {-110, 0}, {150, 150},
                                     [shop] { shop->ChangeCharacter(true); })->gameObject();
-  shop->unlockButton = &kit.UiButton("Unlock button", canvas, "Unlock · " + std::to_string(kCosts) + " diamonds",
+  shop->unlockButton = &kit.UiButton("Unlock button", canvas, "Unlock · " + std::to_string(tuning_.characterPrice) + " diamonds",
                                      {0.5f, 0.12f}, {0, 0}, {620, 150}, [shop] { shop->Unlock(); })->gameObject();
   shop->selectButton = &kit.UiButton("Select button", canvas, "Play", {0.5f, 0.12f}, {0, 0}, {460, 150},
                                      [shop] { shop->Select(); })->gameObject();

@@ -2,6 +2,8 @@
 // Builds "Player shop": the row of playable characters on a stage, a camera rig gliding along it,
 // the name and diamond labels, the arrows, and the unlock and select controls.
 
+#include "game/tuning/shop_tuning.h"
+
 namespace engine {
 class Scene;
 }
@@ -10,10 +12,12 @@ namespace game {
 
 class ShopSceneBuilder final {
  public:
-  // Price of one locked character, in diamonds.
-  static constexpr int kCosts = 25;
+  explicit ShopSceneBuilder(ShopTuning tuning = {}) : tuning_(tuning) {}
 
   void Build(engine::Scene& scene) const;
+
+ private:
+  ShopTuning tuning_;
 };
 
 }  // namespace game

@@ -1,5 +1,7 @@
 #include "tools/publish/publisher.h"
 
+#include "tools/publish/live_content_check.h"
+
 #include <cstdlib>
 #include <ctime>
 #include <fstream>
@@ -219,7 +221,7 @@ bool Publish(const PublishOptions& givenOptions, PublishReport& report, std::str
     return false;
   }
   PublishInput input;
-  if (!LoadPublishInput(options.content, input, error)) return false;
+  if (!LoadPublishInput(options.content, input, error) || !CheckLiveContent(options.content, input, error)) return false;
   report.warnings = input.warnings;
 
   const int steps = static_cast<int>(input.bundles.size()) + 5 + (options.packaged.empty() ? 0 : 1);
