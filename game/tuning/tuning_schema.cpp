@@ -32,7 +32,7 @@ json FloatJson(float v) {
 
 std::string RangeText(double lo, double hi) {
   char text[64];
-  std::snprintf(text, sizeof text, "from %g to %g", lo, hi);
+  std::snprintf(text, sizeof text, "from %.10g to %.10g", lo, hi);
   return text;
 }
 
