@@ -294,7 +294,7 @@ int PlayHeadless(const SimOptions& options, SimSummary& summary, std::ostream& o
   summary.diamonds = eng.prefs().GetInt(game::PrefsKeys::Diamonds);
   summary.tournaments = eng.prefs().GetInt(game::PrefsKeys::Tournament);
   summary.charactersUnlocked = game::CharacterRoster::Unlocked(eng.assets(), eng.prefs());
-  summary.charactersForSale = game::CharacterRoster::Count(eng.assets()) - game::CharacterRoster::kFreeCharacters;
+  summary.charactersForSale = static_cast<int>(game::CharacterRoster::Indexes(eng.assets()).size()) - game::CharacterRoster::kFreeCharacters;
   summary.player = eng.prefs().GetInt(game::PrefsKeys::Player);
   summary.content = DescribeContent(options, eo.dataDir);
   summary.frames = eng.time().frameCount() - startupFrames;

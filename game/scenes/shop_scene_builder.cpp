@@ -25,6 +25,10 @@ void ShopSceneBuilder::Build(engine::Scene& scene) const {
   GameObject* shopObject = kit.Empty("PlayerShop");
   auto* shop = shopObject->AddComponent<PlayerShop>();
   shop->names = {"Alex", "Mia", "Jordan", "Zoe", "Viktor", "Lena", "Kofi", "Ines", "Ravi", "Suki"};
+  for (const auto& [index, name] : liveNames_) {
+    if (index >= static_cast<int>(shop->names.size())) shop->names.resize(static_cast<size_t>(index) + 1);
+    shop->names[static_cast<size_t>(index)] = name;
+  }
   shop->dist = 2.5f;
   shop->maxDragTime = 0.4f;
   shop->dragDistance = 90.0f;
