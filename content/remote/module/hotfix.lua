@@ -1,6 +1,7 @@
 -- The default game-logic module. Its entry picks the language (the player's setting, else the
 -- localization's rule for the device language), loads the match scene, sets its hooks and reports
--- that the game is entered, which closes the loading page.
+-- that the game is entered, which closes the loading page; then it fetches the files for play (the
+-- published sounds), which load by name once the download has ended.
 
 local HotfixInit = {}
 
@@ -47,6 +48,9 @@ function HotfixInit.Start()
   framework.hooks.set_pause(OnPause)
   framework.hooks.set_quit(OnQuit)
   framework.event.broadcast("Event_UI_Already_EnterGame")
+  if not framework.download.start() then
+    framework.log.info("no play download: the game started without a resource update")
+  end
 end
 
 return { ETHotfix = { HotfixInit = HotfixInit } }
