@@ -9,11 +9,12 @@
 
 #include <gtest/gtest.h>
 
-#include "framework/core/app_event.h"
+#include "framework/core/event/app_event.h"
 #include "framework/core/socket/a_message_content.h"
 #include "framework/core/socket/a_message_protocol.h"
 #include "framework/core/socket/read_extend.h"
 #include "tests/framework/socket/socket_fixture.h"
+#include "tests/support/watchdog.h"
 
 namespace framework {
 namespace {
@@ -59,6 +60,30 @@ TEST_F(ReceiverTest, NegatedIdPicksTheParserWhichIsMadeOnceAndReused) {
   EXPECT_TRUE(Logged("[Error] ==> 没有定义接口 = -77"));
 }
 
+// A module rolled back takes its parsers with it: the next module's parser of the same protocol
+// is the one used, and a protocol no module parses any more has no parser.
+TEST_F(ReceiverTest, AParserOfAModuleThatIsGoneIsNotUsedAgain) {
+  Receive(kScore);
+  ASSERT_EQ(ScoreParser::made, 1);
+  struct GoodParser : AMessageProtocol {
+    explicit GoodParser(int& calls) : calls_(calls) {}
+    void Parse(IMessageReader&) override { ++calls_; }
+    int& calls_;
+  };
+  int good = 0;
+  auto& registry = MessageProtocolRegistry::Instance();
+  registry.RemoveModule("ETModel.S2C.Protocol_Parse_1201");
+  registry.RegisterModule("ETModel.S2C.Protocol_Parse_1201", [&good] { return std::make_shared<GoodParser>(good); });
+  Receive(kScore);
+  Receive(kScore);
+  EXPECT_EQ(good, 2);
+  EXPECT_EQ(ScoreParser::parsed.size(), 1u) << "the parser of the module that is gone was used";
+  registry.ClearModule();
+  Receive(kScore);
+  EXPECT_EQ(good, 2);
+  EXPECT_TRUE(Logged("[Error] ==> 没有定义接口 = -1201"));
+}
+
 TEST_F(ReceiverTest, FrameworkParsersComeBeforeTheModules) {
   struct FrameworkParser : AMessageProtocol {
     explicit FrameworkParser(int& calls) : calls_(calls) {}
@@ -93,13 +118,22 @@ TEST_F(ReceiverTest, AReadPastTheEndDropsTheMessageAndTheNextOneIsRead) {
       Hex("00 7F 00 0A FF FF FB 4F  00 00"),                          // int cut short
       Hex("00 7F 00 10 FF FF FB 4F  00 00 00 07  00 09 41 6C"),       // text count past the end
       Hex("00 7F 00 06 FF FF"),                                       // not even an id
+      Hex("00 7F 00 0B FF FF FB 4F  00 00 00"),                       // int one byte short
+      Hex("00 7F 00 12 FF FF FB 4F  00 00 00 07  00 05 41 6C 69 63"),  // text one byte short
+      Hex("00 7F 00 0D FF FF FB 4F  00 00 00 07  00"),                 // text count one byte short
+      Hex("00 7F 00 07 FF FF FB"),                                    // id one byte short
       {},
   };
   for (const auto& message : shortMessages) Receive(message);
   EXPECT_TRUE(ScoreParser::parsed.empty());
   EXPECT_TRUE(Logged("消息读取越界，已丢弃"));
+  // Messages whose last field ends exactly at their end are read whole: a text, and a count of an
+  // empty text.
   Receive(kScore);
-  EXPECT_EQ(ScoreParser::parsed.size(), 1u);
+  Receive(Hex("00 7F 00 0E FF FF FB 4F  00 00 00 08  00 00"));
+  ASSERT_EQ(ScoreParser::parsed.size(), 2u);
+  EXPECT_EQ(ScoreParser::parsed[0], std::make_pair(7, std::string("Alice")));
+  EXPECT_EQ(ScoreParser::parsed[1], std::make_pair(8, std::string()));
   socket->Receiver(nullptr);
   EXPECT_TRUE(Logged("[Error] ==>  读取流为空，无法解析 "));
 }
@@ -121,6 +155,8 @@ TEST_F(ReceiverTest, ContentBroadcastsUnderItsProtocolId) {
 
 // Bytes a hostile server sends over tcp, and whether the connection must be closed for them.
 TEST_F(ReceiverTest, HostileStreamsNeverCrashAndBrokenFramesCloseTheConnection) {
+  // A frame that is not cut off as broken can keep the network thread cutting it for ever.
+  const testsupport::Watchdog deadline(std::chrono::seconds(30));
   std::mt19937 random(3);
   Bytes garbage(64 * 1024);
   for (auto& b : garbage) b = static_cast<std::uint8_t>(random() % 4 == 0 ? 0x7F : random());  // many tag halves
