@@ -48,8 +48,10 @@ function HotfixInit.Start()
   framework.hooks.set_pause(OnPause)
   framework.hooks.set_quit(OnQuit)
   framework.event.broadcast("Event_UI_Already_EnterGame")
-  if not framework.download.start() then
-    framework.log.info("no play download: the game started without a resource update")
+  -- The play download is a bonus: a host without it, or a refusal, never costs the game its entry.
+  local ok, started = pcall(framework.download.start)
+  if not (ok and started) then
+    framework.log.info("no play download: " .. (ok and "the game started without a resource update" or tostring(started)))
   end
 end
 
