@@ -1,6 +1,7 @@
 #include "app/content_server.h"
 
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -48,6 +49,9 @@ bool ContentServer::Start(const std::filesystem::path& contentDir, std::string& 
     return false;
   }
   if (pid_ == 0) {
+    // A bench killed outright takes its server with it.
+    prctl(PR_SET_PDEATHSIG, SIGTERM);
+    if (getppid() == 1) _exit(0);
     close(ports[0]);
     httplib::Server server;
     int port = server.set_mount_point("/", root_.string()) ? server.bind_to_any_port("127.0.0.1") : -1;
