@@ -1,5 +1,7 @@
 #include "app/content_server.h"
 
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
@@ -54,6 +56,12 @@ bool ContentServer::Start(const std::filesystem::path& contentDir, std::string& 
     if (getppid() == 1) _exit(0);
     close(ports[0]);
     httplib::Server server;
+    // Small answers go out at once, as a web server sends them (no wait for the client's ack).
+    server.set_socket_options([](socket_t sock) {
+      int yes = 1;
+      setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+      setsockopt(sock, IPPROTO_TCP, TCP_NODELAY, &yes, sizeof yes);
+    });
     int port = server.set_mount_point("/", root_.string()) ? server.bind_to_any_port("127.0.0.1") : -1;
     (void)!write(ports[1], &port, sizeof port);
     close(ports[1]);
