@@ -1,5 +1,7 @@
 #include "framework/core/update/request_task_queue_service.h"
 
+#include <algorithm>
+
 #include "framework/core/log/log.h"
 
 namespace framework {
@@ -96,6 +98,12 @@ void RequestTaskQueueService::OnChunk(const platform::HttpChunk& chunk) {
   if (!chunk.ok) {
     TaskFailed(chunk.status, chunk.error);
     return;
+  }
+  // A capped body's buffer grows to no more than its cap (the signed size), not to twice it.
+  const uint64_t needed = cacheBytes.size() + chunk.data.size();
+  if (needed > cacheBytes.capacity() && current_->maxBytes != DownloadTaskItem::kNoLimit) {
+    const uint64_t wanted = chunk.total > 0 ? chunk.total : std::max<uint64_t>(needed, 2ull * cacheBytes.capacity());
+    cacheBytes.reserve(static_cast<size_t>(std::max(needed, std::min(wanted, current_->maxBytes))));
   }
   cacheBytes.append(chunk.data);
   // Every byte is counted once: the last call's data (often empty) is its own frame.

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -43,6 +44,17 @@ constexpr const char* kCharacters = R"({"characters": [
     {"id": "nia", "name": "Nia", "outfit": {"shirt": "#22aa55", "hairType": 1, "female": true}},
     {"id": "bo", "name": "Bo", "outfit": {"shirt": "#3355ff", "hatType": 0}}]})";
 
+// A publication time `minutesAgo` before now, in the record's form (records expire, so a fixed
+// date would age out).
+std::string PublishedAgo(int minutesAgo) {
+  const std::time_t t = std::time(nullptr) - minutesAgo * 60;
+  std::tm utc{};
+  gmtime_r(&t, &utc);
+  char text[32];
+  std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &utc);
+  return text;
+}
+
 json Play(app::SimOptions o) {
   o.json = true;
   o.deterministic = true;
@@ -61,7 +73,7 @@ TEST(LiveContentRoad, APublishedTuningAndCharactersReachThePlayerAndABoughtChara
   tools::PublishOptions publish;
   publish.content = content;
   publish.out = tmp.path() / "out";
-  publish.published = "2026-06-01T00:00:00Z";
+  publish.published = PublishedAgo(2);
   tools::PublishReport report;
   std::string error;
   ASSERT_TRUE(tools::Publish(publish, report, error)) << error;
@@ -100,7 +112,7 @@ TEST(LiveContentRoad, APublishedTuningAndCharactersReachThePlayerAndABoughtChara
   // A later publication without the tuning and the characters.
   fs::remove(content / "tuning.json");
   fs::remove(content / "characters.json");
-  publish.published = "2026-06-02T00:00:00Z";
+  publish.published = PublishedAgo(1);
   ASSERT_TRUE(tools::Publish(publish, report, error)) << error;
   o.matches = 2;
   const json second = Play(o);
