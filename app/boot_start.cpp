@@ -16,8 +16,11 @@
 #include "framework/boot/game_main.h"
 #include "framework/boot/game_start_entity.h"
 #include "framework/boot/hotfix/hotfix.h"
+#include "framework/boot/icon_helper.h"
 #include "framework/core/event/app_event.h"
+#include "framework/core/resources/audio_service.h"
 #include "framework/core/resources/resources_mgr_service.h"
+#include "game/live/live_content.h"
 #include "game/net/net_path_define.h"
 #include "framework/core/update/http_client_factory.h"
 #include "platform/io/http_settings.h"
@@ -92,7 +95,11 @@ BootStart::~BootStart() {
   }
 }
 
-void BootStart::ResetProcessState() { framework::BootProcessState::Reset(); }
+void BootStart::ResetProcessState() {
+  framework::BootProcessState::Reset();
+  framework::AudioService::ResetForTests();
+  game::LiveContent::ResetForTests();
+}
 
 bool BootStart::Prepare(engine::Engine& engine, const BootOptions& options, std::string& error) {
   headless_ = options.headless;
@@ -159,6 +166,9 @@ bool BootStart::Prepare(engine::Engine& engine, const BootOptions& options, std:
     finished_ = true;
   };
   FillModuleServices(engine);
+  // The published tuning is what the resource manager maps as "tuning", once the start-up has
+  // built its maps; until then (and offline without a stored one) the built-in tuning plays.
+  game::LiveContent::Inst().SetPublished(env_.moduleServices.loadText);
   // The loading page is made before the module picks the language: it shows in the language the
   // module will pick, the player's setting or else the device's.
   const std::string language =
@@ -195,6 +205,41 @@ void BootStart::FillModuleServices(engine::Engine& engine) {
     auto response = framework::ResourcesMgrService::Instance().LoadAsset(name);
     if (!response || !response->Data()) return std::nullopt;
     return response->Data()->Text();
+  };
+  s.loadTextAsync = [](const std::string& name, std::function<void(const std::optional<std::string>&)> done) {
+    framework::ResourcesMgrService::Instance().LoadAssetAsync(
+        name, [done = std::move(done)](std::shared_ptr<framework::IResResponse> response) {
+          if (!response || !response->Data()) done(std::nullopt);
+          else done(response->Data()->Text());
+        });
+  };
+  s.unloadAsset = [](const std::string& name) { framework::ResourcesMgrService::Instance().UnloadAsset(name); };
+  s.icon = [](const std::string& key) { return framework::IconHelper::GetIcon(key); };
+  auto progress = std::make_shared<std::pair<double, double>>(0.0, 0.0);
+  s.startPlayDownload = [progress](std::function<void(double, double)> report) {
+    auto& resources = framework::ResourcesMgrService::Instance();
+    // Only once the start-up's update has read the resource list is there a play list to fetch.
+    if (!resources.assetBundleResUpdate() || !resources.assetBundleResUpdate()->serverVersion()) return false;
+    resources.GamingUpdateResources([progress, report](const framework::AssetBundleUpdateProgressInfo& info) {
+      *progress = {info.Progress, info.Speed};
+      if (report) report(info.Progress, info.Speed);
+    });
+    return true;
+  };
+  s.stopPlayDownload = [] { framework::ResourcesMgrService::Instance().StopGamingUpdate(); };
+  s.playDownloadProgress = [progress] { return *progress; };
+  s.playSound = [](const std::string& name) { return framework::AudioService::Instance().Play(name); };
+  s.stopSounds = [] { framework::AudioService::Instance().StopAll(); };
+  s.setVolume = [](double v) { framework::AudioService::Instance().SetVolume(static_cast<float>(v)); };
+  s.setTuning = [](const std::optional<std::string>& text) {
+    game::LiveContent& live = game::LiveContent::Inst();
+    live.SetOverride(text);
+    // What the experiment says on its own, whatever the publication sets beside it.
+    game::Tuning scratch;
+    game::TuningSchema::Result r = text ? game::TuningSchema::Apply(*text, scratch) : game::TuningSchema::Result{};
+    std::vector<std::string> faults;
+    for (const auto& p : r.refused) faults.push_back(p.Text());
+    return std::make_pair(std::move(r.applied), std::move(faults));
   };
   s.delay = [](double seconds, std::function<void()> callback) {
     return platform::TimerService::Main().Delay(seconds, std::move(callback));

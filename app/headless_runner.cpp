@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <iostream>
 #include <optional>
 #include <system_error>
@@ -27,6 +28,8 @@
 #include "game/progress/prefs_keys.h"
 #include "game/scenes/scene_names.h"
 #include "framework/boot/game_start_entity.h"
+#include "framework/core/frame_define.h"
+#include "game/live/live_content.h"
 #include "platform/io/one_thread_synchronization_context.h"
 #include "platform/io/timer_service.h"
 #include "platform/main_thread_queue.h"
@@ -265,8 +268,34 @@ void TakeTotals(engine::Engine& eng, SimSummary& summary) {
   summary.diamonds = eng.prefs().GetInt(game::PrefsKeys::Diamonds);
   summary.tournaments = eng.prefs().GetInt(game::PrefsKeys::Tournament);
   summary.charactersUnlocked = game::CharacterRoster::Unlocked(eng.assets(), eng.prefs());
-  summary.charactersForSale = game::CharacterRoster::Count(eng.assets()) - game::CharacterRoster::kFreeCharacters;
+  summary.charactersForSale =
+      static_cast<int>(game::CharacterRoster::Indexes(eng.assets()).size()) - game::CharacterRoster::kFreeCharacters;
   summary.player = eng.prefs().GetInt(game::PrefsKeys::Player);
+}
+
+// The versions of the stored record (none when the run played the packaged content) and the tuning
+// the last scene was built with.
+ContentSummary DescribeContent(const SimOptions& options, const std::filesystem::path& dataDir) {
+  ContentSummary c;
+  c.source = !options.contentSource.empty() ? options.contentSource
+             : options.remote.empty()       ? std::string("built-in")
+                                            : "remote " + options.remote;
+  std::ifstream in(dataDir / framework::FrameDefine::GAME_VERSION_NAME, std::ios::binary);
+  const nlohmann::json record = nlohmann::json::parse(in, nullptr, false);
+  auto text = [&](const char* key) {
+    const auto it = record.is_object() ? record.find(key) : record.end();
+    return it != record.end() && it->is_string() ? it->get<std::string>() : std::string();
+  };
+  c.codeVersion = text("CodeVersion");
+  c.databaseVersion = text("DBVersion");
+  c.resourceVersion = text("ResVersion");
+  game::LiveContent& live = game::LiveContent::Inst();
+  const game::Tuning& tuning = live.Current();
+  c.tuningKeys = live.appliedKeys();
+  for (const auto& p : live.refusedKeys()) c.tuningRefused.push_back(p.Text());
+  for (const std::string& key : game::TuningSchema::Differences(tuning, game::Tuning{}))
+    c.tuningChanged[key] = game::TuningSchema::Value(tuning, key);
+  return c;
 }
 
 }  // namespace
@@ -322,6 +351,7 @@ int PlayHeadless(const SimOptions& options, SimSummary& summary, std::ostream& o
   int exitCode = PlayMatches(frame, options, summary, out);
   summary.wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   TakeTotals(eng, summary);
+  summary.content = DescribeContent(options, eo.dataDir);
 
   boot.Quit();
   stopServices.Run();
