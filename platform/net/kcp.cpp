@@ -69,9 +69,11 @@ bool Kcp::SetMtu(std::uint32_t mtu) {
   return true;
 }
 
-bool Kcp::Send(std::span<const std::uint8_t> message) {
+Kcp::SendResult Kcp::Send(std::span<const std::uint8_t> message) {
   const std::size_t count = message.empty() ? 1 : (message.size() + mss_ - 1) / mss_;
-  if (count >= kMaxFragments) return false;
+  if (count >= kMaxFragments) return SendResult::TooLong;
+  if (sendQueueLimit_ > 0 && waitingBytes_ + message.size() > sendQueueLimit_) return SendResult::QueueFull;
+  waitingBytes_ += message.size();
   for (std::size_t i = 0; i < count; ++i) {
     Segment segment;
     const std::size_t begin = i * mss_;
@@ -81,7 +83,7 @@ bool Kcp::Send(std::span<const std::uint8_t> message) {
     segment.frg = static_cast<std::uint8_t>(count - i - 1);
     sendQueue_.push_back(std::move(segment));
   }
-  return true;
+  return SendResult::Queued;
 }
 
 std::optional<std::vector<std::uint8_t>> Kcp::Receive() {
@@ -166,7 +168,10 @@ bool Kcp::Input(std::span<const std::uint8_t> datagram, std::uint32_t nowMs) {
 }
 
 void Kcp::OnUna(std::uint32_t una) {
-  while (!inFlight_.empty() && Diff(inFlight_.front().sn, una) < 0) inFlight_.pop_front();
+  while (!inFlight_.empty() && Diff(inFlight_.front().sn, una) < 0) {
+    Acknowledged(inFlight_.front());
+    inFlight_.pop_front();
+  }
   RefreshSendUna();
 }
 
@@ -174,6 +179,7 @@ void Kcp::OnAck(std::uint32_t sn) {
   if (Diff(sn, sendUna_) < 0 || Diff(sn, sendNext_) >= 0) return;
   for (auto it = inFlight_.begin(); it != inFlight_.end(); ++it) {
     if (it->sn == sn) {
+      Acknowledged(*it);
       inFlight_.erase(it);
       break;
     }

@@ -62,13 +62,11 @@ void KcpChannel::Opened(const asio::ip::udp::endpoint& server) {
   kcp_->SetWindow(options.kcpSendWindow, options.kcpReceiveWindow);
   kcp_->SetMtu(options.kcpMtu);
   kcp_->SetDeadLink(options.kcpDeadLink);
+  kcp_->SetSendQueueLimit(options.kcpSendQueueBytes);
   state_ = State::Connected;
   connected_.store(true, std::memory_order_release);
   RaiseConnected();
-  for (auto& packet : waiting_) {
-    if (!kcp_->Send(packer_->Encode(packet)))
-      RaiseError(NetError{asio::error::message_size, "packet too long for one kcp message"});
-  }
+  for (auto& packet : waiting_) Submit(packet);
   waiting_.clear();
   kcp_->Flush(NowMs());
   ReceiveNext();
@@ -85,14 +83,29 @@ void KcpChannel::Send(std::vector<std::uint8_t> packet) {
       self->RaiseError(NetError{asio::error::not_connected, "send on a channel that is not connected"});
       return;
     }
-    const std::size_t bytes = packet.size();
-    if (!self->kcp_->Send(self->packer_->Encode(packet))) {
-      self->RaiseError(NetError{asio::error::message_size, "packet too long for one kcp message"});
-      return;
-    }
+    if (!self->Submit(packet)) return;
     self->kcp_->Flush(NowMs());
-    self->RaiseSent(bytes);
+    self->RaiseSent(packet.size());
   });
+}
+
+bool KcpChannel::Submit(const std::vector<std::uint8_t>& packet) {
+  const std::vector<std::uint8_t> encoded = packer_->Encode(packet);
+  switch (kcp_->Send(encoded)) {
+    case Kcp::SendResult::Queued:
+      return true;
+    case Kcp::SendResult::TooLong:
+      RaiseError(NetError{asio::error::message_size, "packet too long for one kcp message"});
+      return false;
+    case Kcp::SendResult::QueueFull:
+      RaiseError(NetError{asio::error::no_buffer_space,
+                          "kcp send queue to " + address_.ToString() + " is full (" + std::to_string(kcp_->WaitingBytes()) +
+                              " bytes wait for the peer, limit kcpSendQueueBytes = " +
+                              std::to_string(kcp_->sendQueueLimit()) + "): a packet of " +
+                              std::to_string(encoded.size()) + " bytes was dropped"});
+      return false;
+  }
+  return false;
 }
 
 void KcpChannel::ReceiveNext() {

@@ -29,6 +29,9 @@ class KcpChannel final : public NetChannel {
   enum class State { Idle, Connecting, Connected, Closed };
   std::shared_ptr<KcpChannel> Self() { return std::static_pointer_cast<KcpChannel>(shared_from_this()); }
   void Opened(const asio::ip::udp::endpoint& server);
+  // Hands one packet to kcp; false, with an error raised, when kcp refused it (too long, or the
+  // send queue is full because the peer does not read).
+  bool Submit(const std::vector<std::uint8_t>& packet);
   void ReceiveNext();
   void Tick();
   void Close(const NetError* error, bool quiet = false);

@@ -76,8 +76,12 @@ void Pipeline(int lossPercent, int count, std::size_t size, std::string* skip) {
   changed.wait_for(lock, std::chrono::seconds(120), [&] { return received.size() >= answers.size() || !errors.empty(); });
   ASSERT_TRUE(errors.empty()) << errors.front() << " after " << received.size() << " of " << count << " answers";
   ASSERT_EQ(received.size(), answers.size());
-  for (std::size_t i = 0; i < answers.size(); ++i) ASSERT_EQ(received[i], answers[i]) << "answer " << i;
-  if (lossPercent > 0) EXPECT_GT(nettest::DroppedPackets(), 0) << "the link dropped nothing";
+  for (std::size_t i = 0; i < answers.size(); ++i) {
+    ASSERT_EQ(received[i], answers[i]) << "answer " << i;
+  }
+  if (lossPercent > 0) {
+    EXPECT_GT(nettest::DroppedPackets(), 0) << "the link dropped nothing";
+  }
 }
 
 // 100 messages of 14.7 KB: 1.47 MB in flight.
