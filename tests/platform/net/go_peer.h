@@ -3,7 +3,8 @@
 // mode) into a temporary folder. One program, one role per run (raw kcp segments: no crypt, no FEC):
 //   kcp-echo ADDR    kcp server: every message read is written back
 //   kcp-sink ADDR    kcp server that accepts and never reads
-//   kcp-flood ADDR   kcp client that sends echo requests (id 1, 16 KB) for ever and never reads
+//   kcp-flood ADDR   kcp client (conversation 1) that sends echo requests (id 1, 16 KB) for ever and
+//                    never reads
 //   tcp-echo ADDR    tcp echo server on one core (GOMAXPROCS 1), every byte read written back
 // A server prints "listening HOST:PORT" once it listens. Header-only (tests and benchmarks).
 
@@ -84,7 +85,16 @@ func main() {
 	case "kcp-sink":
 		kcpServer(addr, func(s *kcp.UDPSession) { select {} })
 	case "kcp-flood":
-		s, err := kcp.DialWithOptions(addr, nil, 0, 0)
+		raddr, err := net.ResolveUDPAddr("udp", addr)
+		if err != nil {
+			fail(err)
+		}
+		conn, err := net.ListenUDP("udp", nil)
+		if err != nil {
+			fail(err)
+		}
+		// The conversation id the game server is configured with.
+		s, err := kcp.NewConn3(1, raddr, nil, 0, 0, conn)
 		if err != nil {
 			fail(err)
 		}
