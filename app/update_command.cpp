@@ -12,7 +12,7 @@
 
 #include "app/data_folder.h"
 #include "engine/assets/builtin_assets.h"
-#include "framework/core/app_event.h"
+#include "framework/core/event/app_event.h"
 #include "framework/core/resources/resources_asset_bundle_loader.h"
 #include "framework/core/resources/resources_mgr_service.h"
 #include "framework/core/update/asset_bundle_define.h"

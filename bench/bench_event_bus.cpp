@@ -19,9 +19,9 @@
 #include <vector>
 
 #include "engine/core/console.h"
-#include "framework/core/app_event.h"
-#include "framework/core/event_handle.h"
-#include "framework/core/event_keys.h"
+#include "framework/core/event/app_event.h"
+#include "framework/core/event/event_handle.h"
+#include "framework/core/event/event_keys.h"
 #include "framework/core/object_ref.h"
 
 namespace {

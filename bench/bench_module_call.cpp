@@ -25,7 +25,7 @@
 #include "framework/boot/hotfix/faker_tools.h"
 #include "framework/boot/hotfix/hotfix.h"
 #include "framework/boot/hotfix/module_services.h"
-#include "framework/core/app_event.h"
+#include "framework/core/event/app_event.h"
 #include "platform/io/writable_store.h"
 
 namespace {

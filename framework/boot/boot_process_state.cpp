@@ -6,7 +6,7 @@
 #include "framework/boot/hotfix/faker_tools.h"
 #include "framework/boot/hotfix/hotfix.h"
 #include "framework/boot/icon_helper.h"
-#include "framework/core/app_event.h"
+#include "framework/core/event/app_event.h"
 #include "framework/core/resources/resources_mgr_service.h"
 #include "framework/core/update/asset_bundle_define.h"
 #include "platform/io/one_thread_synchronization_context.h"

@@ -1,7 +1,7 @@
 #include "framework/boot/event_system.h"
 
 #include "framework/boot/boot_format.h"
-#include "framework/core/log.h"
+#include "framework/core/log/log.h"
 
 namespace framework {
 

@@ -3,7 +3,7 @@
 #include "framework/boot/game.h"
 #include "framework/boot/game_main.h"
 #include "framework/boot/hotfix/hotfix.h"
-#include "framework/core/log.h"
+#include "framework/core/log/log.h"
 #include "platform/io/one_thread_synchronization_context.h"
 
 namespace framework {

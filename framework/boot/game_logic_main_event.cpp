@@ -3,9 +3,9 @@
 #include <cstdio>
 
 #include "framework/boot/boot_format.h"
-#include "framework/core/app_event.h"
+#include "framework/core/event/app_event.h"
 #include "framework/core/frame_define.h"
-#include "framework/core/log.h"
+#include "framework/core/log/log.h"
 
 namespace framework {
 

@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "engine/scene/component.h"
-#include "framework/core/event_item_handler.h"
+#include "framework/core/event/event_item_handler.h"
 
 namespace framework {
 

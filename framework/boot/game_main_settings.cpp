@@ -5,10 +5,14 @@
 
 #include "engine/assets/builtin_assets.h"
 #include "platform/settings_file.h"
+#include "platform/settings_sections.h"
 
 namespace framework {
 
 namespace {
+
+// The sections this file reads.
+[[maybe_unused]] const bool kSectionsDeclared = platform::SettingsSections::Declare({"boot", "update"});
 
 bool ReadText(const nlohmann::json& section, const char* key, std::string& into, std::string& error, bool allowEmpty) {
   auto it = section.find(key);

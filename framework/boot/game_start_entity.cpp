@@ -10,10 +10,10 @@
 #include "framework/boot/hotfix/faker_tools.h"
 #include "framework/boot/hotfix/hotfix.h"
 #include "framework/boot/icon_helper.h"
-#include "framework/core/app_event.h"
-#include "framework/core/event_keys.h"
+#include "framework/core/event/app_event.h"
+#include "framework/core/event/event_keys.h"
 #include "framework/core/frame_define.h"
-#include "framework/core/log.h"
+#include "framework/core/log/log.h"
 #include "framework/core/resources/resources_mgr_service.h"
 #include "framework/core/update/asset_bundle_download_info.h"
 #include "framework/core/update/cal_res_total_size.h"
@@ -138,6 +138,8 @@ void GameStartEntity::CheckRemoteNode() {
     }
     if (!root) {
       ShowRemoteNodeSelect(true);
+      // A page without node buttons cannot ask: the internal node, as a player who is not asked.
+      if (!nodeChoiceOffered()) SelectRemoteNode("btn_internal");
       return;
     }
     gm.ResRemotePath = *root;
@@ -154,14 +156,16 @@ void GameStartEntity::CheckRemoteNode() {
   Init();
 }
 
-void GameStartEntity::OnEventSelectRemoteNode(platform::uikit::Button& sender) {
+void GameStartEntity::OnEventSelectRemoteNode(platform::uikit::Button& sender) { SelectRemoteNode(sender.name()); }
+
+void GameStartEntity::SelectRemoteNode(std::string_view buttonName) {
   // One choice per launch: a second press while the flow runs changes nothing.
   if (!nodeChoiceShown()) return;
   GameMain& gm = main();
-  if (sender.name() == "btn_internal") {
+  if (buttonName == "btn_internal") {
     gm.ResRemotePath = gm.InternalResFullPath();
     report_.node = "china";
-  } else if (sender.name() == "btn_oversea") {
+  } else if (buttonName == "btn_oversea") {
     gm.ResRemotePath = gm.OverseaResFullPath();
     report_.node = "oversea";
   }
@@ -203,7 +207,8 @@ void GameStartEntity::DiffVersionDeleteRes() {
 }
 
 void GameStartEntity::CopyBaseDatas() {
-  if (main().ResLoadType != AssetLoadType::Assetbundle || !env_ || !env_->store || !env_->packaged) return;
+  // In both resource modes: the module and the database are read from the store in either.
+  if (!env_ || !env_->store || !env_->packaged) return;
   platform::WritableStore& store = *env_->store;
   const std::pair<std::string_view, std::string_view> copies[] = {{FrameDefine::DllName, kPackagedModule},
                                                                   {FrameDefine::DatabaseName, kPackagedDatabase}};

@@ -7,7 +7,7 @@
 #include "framework/boot/game_start_entity.h"
 #include "framework/boot/hotfix/faker_tools.h"
 #include "framework/boot/hotfix/hotfix.h"
-#include "framework/core/log.h"
+#include "framework/core/log/log.h"
 #include "framework/core/resources/resources_mgr_service.h"
 #include "platform/io/packaged_files.h"
 #include "platform/uikit/ui_system.h"

@@ -1,8 +1,8 @@
 #include "framework/boot/game_start_music.h"
 
 #include "engine/scene/game_object.h"
-#include "framework/core/app_event.h"
-#include "framework/core/event_keys.h"
+#include "framework/core/event/app_event.h"
+#include "framework/core/event/event_keys.h"
 
 namespace framework {
 

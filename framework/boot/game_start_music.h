@@ -7,7 +7,7 @@
 #include "engine/anim/audio_source.h"
 #include "engine/scene/component.h"
 #include "engine/scene/ref.h"
-#include "framework/core/event_item_handler.h"
+#include "framework/core/event/event_item_handler.h"
 
 namespace framework {
 

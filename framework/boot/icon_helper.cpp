@@ -3,7 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "framework/boot/boot_format.h"
-#include "framework/core/log.h"
+#include "framework/core/log/log.h"
 #include "framework/core/resources/resources_mgr_service.h"
 
 namespace framework {

@@ -1,6 +1,6 @@
 #include "framework/boot/service_container.h"
 
-#include "framework/core/log.h"
+#include "framework/core/log/log.h"
 
 namespace framework {
 

@@ -5,7 +5,7 @@
 #include "engine/anim/particle_system.h"
 #include "engine/scene/engine.h"
 #include "engine/store/prefs_transaction.h"
-#include "framework/core/app_event.h"
+#include "framework/core/event/app_event.h"
 #include "game/actors/opponent.h"
 #include "game/actors/player.h"
 #include "game/actors/powerup_ball_spawner.h"

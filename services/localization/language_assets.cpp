@@ -1,7 +1,7 @@
 #include "services/localization/language_assets.h"
 
 #include "engine/assets/builtin_assets.h"
-#include "framework/core/log.h"
+#include "framework/core/log/log.h"
 #include "framework/core/resources/resources_mgr_service.h"
 #include "platform/uikit/bounded_text_file.h"
 

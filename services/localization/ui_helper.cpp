@@ -2,7 +2,7 @@
 
 #include <pugixml.hpp>
 
-#include "framework/core/log.h"
+#include "framework/core/log/log.h"
 #include "platform/uikit/ui_system.h"
 #include "services/localization/language_assets.h"
 #include "services/localization/language_define.h"

@@ -12,7 +12,7 @@
 
 #include "app/headless_runner.h"
 #include "app/module_extensions.h"
-#include "framework/core/app_event.h"
+#include "framework/core/event/app_event.h"
 #include "platform/io/packaged_files.h"
 #include "tests/support/temp_dir.h"
 

@@ -5,9 +5,9 @@
 
 #include <gtest/gtest.h>
 
-#include "framework/core/app_event.h"
-#include "framework/core/event_system_channel.h"
-#include "framework/core/event_system_dispatcher_center.h"
+#include "framework/core/event/app_event.h"
+#include "framework/core/event/event_system_channel.h"
+#include "framework/core/event/event_system_dispatcher_center.h"
 #include "framework/core/object_ref.h"
 #include "tests/framework/console_capture.h"
 

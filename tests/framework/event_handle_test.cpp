@@ -6,9 +6,9 @@
 
 #include <gtest/gtest.h>
 
-#include "framework/core/app_event.h"
-#include "framework/core/event_handle.h"
-#include "framework/core/event_system_dispatcher_center.h"
+#include "framework/core/event/app_event.h"
+#include "framework/core/event/event_handle.h"
+#include "framework/core/event/event_system_dispatcher_center.h"
 #include "framework/core/object_ref.h"
 
 namespace framework {

@@ -10,8 +10,8 @@
 #include <gtest/gtest.h>
 
 #include "framework/core/game_env.h"
-#include "framework/core/log.h"
-#include "framework/core/logger_q.h"
+#include "framework/core/log/log.h"
+#include "framework/core/log/logger_q.h"
 #include "tests/framework/console_capture.h"
 
 namespace framework {

@@ -2,7 +2,7 @@
 
 #include "framework/boot/hotfix/faker_tools.h"
 #include "framework/boot/hotfix/native_module.h"
-#include "framework/core/log.h"
+#include "framework/core/log/log.h"
 #include "platform/io/hashes.h"
 #include "platform/io/writable_store.h"
 #include "platform/script/lua_domain.h"

@@ -1,7 +1,7 @@
 #include "framework/boot/hotfix/il_helper.h"
 
 #include "framework/boot/hotfix/module_bindings.h"
-#include "framework/core/log.h"
+#include "framework/core/log/log.h"
 
 namespace framework {
 

@@ -7,7 +7,7 @@
 #include "engine/core/console.h"
 #include "framework/boot/hotfix/hotfix.h"
 #include "framework/boot/hotfix/module_value_bridge.h"
-#include "framework/core/log.h"
+#include "framework/core/log/log.h"
 #include "platform/script/lua_args.h"
 #include "platform/script/lua_function.h"
 #include "platform/script/lua_host_error.h"

@@ -3,7 +3,7 @@
 #include <memory>
 #include <utility>
 
-#include "framework/core/app_event.h"
+#include "framework/core/event/app_event.h"
 #include "platform/io/timer_service.h"
 
 namespace framework {

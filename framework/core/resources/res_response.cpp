@@ -1,9 +1,9 @@
 #include "framework/core/resources/res_response.h"
 
 #include "engine/scene/scene.h"
-#include "framework/core/app_event.h"
-#include "framework/core/event_keys.h"
-#include "framework/core/log.h"
+#include "framework/core/event/app_event.h"
+#include "framework/core/event/event_keys.h"
+#include "framework/core/log/log.h"
 
 namespace framework {
 

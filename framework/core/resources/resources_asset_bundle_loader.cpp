@@ -4,8 +4,8 @@
 
 #include <system_error>
 
-#include "framework/core/app_event.h"
-#include "framework/core/log.h"
+#include "framework/core/event/app_event.h"
+#include "framework/core/log/log.h"
 #include "framework/core/resources/res_response.h"
 #include "framework/core/update/asset_bundle_define.h"
 #include "framework/core/update/asset_bundle_version.h"

@@ -14,7 +14,7 @@
 #include <unordered_set>
 #include <vector>
 
-#include "framework/core/event_item_handler.h"
+#include "framework/core/event/event_item_handler.h"
 #include "framework/core/resources/i_resources_load.h"
 #include "framework/core/resources/ui_package_asset.h"
 #include "framework/core/update/res_update_settings.h"

@@ -5,7 +5,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "framework/core/log.h"
+#include "framework/core/log/log.h"
 #include "framework/core/resources/res_response.h"
 #include "platform/io/writable_store.h"
 

@@ -2,7 +2,7 @@
 
 #include "engine/assets/builtin_assets.h"
 #include "framework/core/game_env.h"
-#include "framework/core/log.h"
+#include "framework/core/log/log.h"
 #include "framework/core/resources/resources_asset_bundle_loader.h"
 #include "framework/core/resources/resources_editor_loader.h"
 #include "platform/io/timer_service.h"

@@ -1,6 +1,6 @@
 #include "framework/core/socket/a_message_content.h"
 
-#include "framework/core/app_event.h"
+#include "framework/core/event/app_event.h"
 
 namespace framework {
 

@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 
-#include "framework/core/i_event_system_item.h"
+#include "framework/core/event/i_event_system_item.h"
 #include "framework/core/object_ref.h"
 
 namespace framework {

@@ -1,6 +1,6 @@
 #include "framework/core/socket/message_reader.h"
 
-#include "framework/core/log.h"
+#include "framework/core/log/log.h"
 
 namespace framework {
 

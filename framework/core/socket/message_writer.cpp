@@ -8,8 +8,8 @@
 #include <ctime>
 #include <exception>
 
-#include "framework/core/log.h"
-#include "framework/core/logger_q.h"
+#include "framework/core/log/log.h"
+#include "framework/core/log/logger_q.h"
 #include "framework/core/socket/ov_endian.h"
 
 namespace framework {

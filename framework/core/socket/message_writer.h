@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-#include "framework/core/logger_q.h"
+#include "framework/core/log/logger_q.h"
 #include "framework/core/socket/i_message_writer.h"
 #include "framework/core/socket/ov_endian.h"
 

@@ -1,6 +1,6 @@
 #include "framework/core/socket/sender_transfer_center.h"
 
-#include "framework/core/log.h"
+#include "framework/core/log/log.h"
 
 namespace framework {
 

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "framework/core/log.h"
+#include "framework/core/log/log.h"
 #include "framework/core/socket/orvik_message_package.h"
 
 namespace framework {

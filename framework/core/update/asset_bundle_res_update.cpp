@@ -4,9 +4,9 @@
 #include <cctype>
 #include <cstdint>
 
-#include "framework/core/app_event.h"
-#include "framework/core/event_keys.h"
-#include "framework/core/log.h"
+#include "framework/core/event/app_event.h"
+#include "framework/core/event/event_keys.h"
+#include "framework/core/log/log.h"
 #include "framework/core/update/asset_bundle_define.h"
 #include "framework/core/update/cal_res_total_size.h"
 #include "platform/io/bundle_reader.h"

@@ -22,7 +22,7 @@
 #include <string>
 #include <vector>
 
-#include "framework/core/event_item_handler.h"
+#include "framework/core/event/event_item_handler.h"
 #include "framework/core/update/asset_bundle_download_info.h"
 #include "framework/core/update/asset_bundle_update_progress_info.h"
 #include "framework/core/update/asset_bundle_version.h"

@@ -1,6 +1,6 @@
 #include "framework/core/update/http_request_service.h"
 
-#include "framework/core/log.h"
+#include "framework/core/log/log.h"
 
 namespace framework {
 

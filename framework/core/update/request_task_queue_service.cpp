@@ -1,6 +1,6 @@
 #include "framework/core/update/request_task_queue_service.h"
 
-#include "framework/core/log.h"
+#include "framework/core/log/log.h"
 
 namespace framework {
 

@@ -6,7 +6,7 @@
 #include <sstream>
 
 #include "app/update_command.h"
-#include "framework/core/app_event.h"
+#include "framework/core/event/app_event.h"
 #include "platform/io/timer_service.h"
 #include "platform/main_thread_queue.h"
 #include "tests/support/servers/nginx_server.h"

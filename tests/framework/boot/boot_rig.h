@@ -29,7 +29,7 @@
 #include "framework/boot/hotfix/faker_tools.h"
 #include "framework/boot/hotfix/hotfix.h"
 #include "framework/boot/icon_helper.h"
-#include "framework/core/app_event.h"
+#include "framework/core/event/app_event.h"
 #include "framework/core/resources/resources_mgr_service.h"
 #include "framework/core/update/asset_bundle_define.h"
 #include "platform/io/network_reachability.h"
@@ -165,7 +165,7 @@ class Launch {
   void Frame() {
     platform::MainThreadQueue::Main().Drain();
     platform::TimerService::Main().Tick(kFrame);
-    platform::uikit::UiSystem::Main().Tick(kFrame);
+    (env_.ui ? *env_.ui : platform::uikit::UiSystem::Main()).Tick(kFrame);
     eng_->RunFrame(kFrame);
     simulated_ += kFrame;
   }

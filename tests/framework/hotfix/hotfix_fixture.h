@@ -17,7 +17,7 @@
 #include "framework/boot/hotfix/faker_tools.h"
 #include "framework/boot/hotfix/hotfix.h"
 #include "framework/boot/hotfix/module_services.h"
-#include "framework/core/app_event.h"
+#include "framework/core/event/app_event.h"
 #include "platform/io/hashes.h"
 #include "platform/io/writable_store.h"
 #include "tests/support/temp_dir.h"

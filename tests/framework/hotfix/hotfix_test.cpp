@@ -11,9 +11,10 @@
 #include "framework/boot/game.h"
 #include "framework/boot/game_bootstrap.h"
 #include "framework/boot/hotfix/faker_tools.h"
-#include "framework/core/event_keys.h"
+#include "framework/core/event/event_keys.h"
 #include "framework/core/frame_define.h"
 #include "tests/framework/hotfix/hotfix_fixture.h"
+#include "tests/support/watchdog.h"
 
 namespace hotfixtest {
 namespace {
@@ -195,6 +196,7 @@ class RollbackTest : public HotfixFixture {
 };
 
 TEST_F(RollbackTest, FailedNewModuleIsSetAsideAndTheGoodOneEntered) {
+  const testsupport::Watchdog deadline(std::chrono::seconds(20));  // one module loops for ever
   struct Case {
     const char* name;
     std::string image;

@@ -13,8 +13,8 @@
 #include <thread>
 #include <vector>
 
-#include "framework/core/app_event.h"
-#include "framework/core/event_callbacks.h"
+#include "framework/core/event/app_event.h"
+#include "framework/core/event/event_callbacks.h"
 #include "framework/core/resources/resources_mgr_service.h"
 #include "framework/core/update/asset_bundle_define.h"
 #include "framework/core/update/asset_bundle_version.h"

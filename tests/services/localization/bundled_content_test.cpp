@@ -12,7 +12,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "framework/core/app_event.h"
+#include "framework/core/event/app_event.h"
 #include "framework/core/resources/resources_mgr_service.h"
 #include "platform/io/bundle_reader.h"
 #include "platform/io/bundle_writer.h"
