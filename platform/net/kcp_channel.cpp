@@ -145,30 +145,13 @@ void KcpChannel::Tick() {
   });
 }
 
-void KcpChannel::Disconnect() {
-  asio::post(context_->io, [self = Self()] { self->Close(nullptr); });
-}
-
-void KcpChannel::CloseQuietly() {
-  asio::post(context_->io, [self = Self()] { self->Close(nullptr, true); });
-}
-
-void KcpChannel::Close(const NetError* error, bool quiet) {
-  if (state_ == State::Idle || state_ == State::Closed) return;
-  state_ = State::Closed;
-  connected_.store(false, std::memory_order_release);
-  ++generation_;
+void KcpChannel::ReleaseTransport() {
   asio::error_code ignored;
   resolver_.cancel();
   timer_.cancel();
   socket_.close(ignored);
   waiting_.clear();
   kcp_.reset();
-  if (quiet) return;
-  if (error)
-    RaiseClosed(*error);
-  else
-    RaiseDisconnected();
 }
 
 }  // namespace platform
