@@ -122,9 +122,6 @@ bool Kcp::Input(std::span<const std::uint8_t> datagram, std::uint32_t nowMs) {
   }
 
   const std::uint32_t unaBefore = sendUna_;
-  bool sawAck = false;
-  std::uint32_t highestAck = 0;
-  std::uint32_t highestAckTs = 0;
   for (std::size_t at = 0; at < datagram.size();) {
     const Header h = ReadHeader(datagram.data() + at);
     const std::uint8_t* data = datagram.data() + at + kHeaderSize;
@@ -135,12 +132,8 @@ bool Kcp::Input(std::span<const std::uint8_t> datagram, std::uint32_t nowMs) {
     switch (h.cmd) {
       case kCmdAck:
         if (Diff(nowMs, h.ts) >= 0) OnRtt(Diff(nowMs, h.ts));
+        CountSkipped(h.sn, h.ts);
         OnAck(h.sn);
-        if (!sawAck || Diff(h.sn, highestAck) > 0) {
-          highestAck = h.sn;
-          highestAckTs = h.ts;
-        }
-        sawAck = true;
         break;
       case kCmdPush:
         if (Diff(h.sn, receiveNext_ + receiveWindow_) < 0) {
@@ -162,7 +155,6 @@ bool Kcp::Input(std::span<const std::uint8_t> datagram, std::uint32_t nowMs) {
         break;
     }
   }
-  if (sawAck) CountSkipped(highestAck, highestAckTs);
   if (Diff(sendUna_, unaBefore) > 0) GrowCongestionWindow();
   return true;
 }
@@ -224,9 +216,10 @@ void Kcp::OnPush(Segment segment) {
   }
 }
 
-void Kcp::CountSkipped(std::uint32_t highestAckedSn, std::uint32_t ackedSentAt) {
+void Kcp::CountSkipped(std::uint32_t ackedSn, std::uint32_t ackedSentAt) {
+  if (Diff(ackedSn, sendUna_) < 0 || Diff(ackedSn, sendNext_) >= 0) return;
   for (auto& segment : inFlight_) {
-    if (Diff(segment.sn, highestAckedSn) >= 0) break;
+    if (Diff(segment.sn, ackedSn) >= 0) break;
     // Only a later segment that left after this one's last sending shows this one lost; acks of
     // segments sent before a resend say nothing of the resent copy.
     if (Diff(ackedSentAt, segment.ts) >= 0) ++segment.skippedByAcks;
@@ -305,7 +298,9 @@ void Kcp::Flush(std::uint32_t nowMs) {
 
   std::uint32_t window = std::min(sendWindow_, remoteWindow_);
   if (!noCongestion_) window = std::min(window, congestionWindow_);
+  std::size_t newSegments = 0;
   while (!sendQueue_.empty() && Diff(sendNext_, sendUna_ + window) < 0) {
+    ++newSegments;
     Segment segment = std::move(sendQueue_.front());
     sendQueue_.pop_front();
     segment.sn = sendNext_++;
@@ -330,10 +325,14 @@ void Kcp::Flush(std::uint32_t nowMs) {
       segment.resendAt = nowMs + segment.rto;
       // Only unanswered timeouts say the peer is gone: fast resends answer a loss the peer reported.
       if (++segment.timeouts >= deadLink_) dead_ = true;
-    } else if (segment.skippedByAcks >= fastLimit && segment.transmissions <= kFastResendLimit) {
+    } else if (segment.transmissions <= kFastResendLimit &&
+               (segment.skippedByAcks >= fastLimit || (segment.skippedByAcks > 0 && newSegments == 0))) {
+      // Fast resend: later segments were acknowledged past this one; with nothing new to send (the
+      // tail of a burst) one such ack is enough, since no more acks are coming to count.
       send = true;
       fastResent = true;
       segment.skippedByAcks = 0;
+      segment.rto = rto_;
       segment.resendAt = nowMs + segment.rto;
     }
     if (!send) continue;

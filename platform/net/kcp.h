@@ -94,7 +94,7 @@ class Kcp {
   void OnAck(std::uint32_t sn);
   void OnRtt(std::int32_t rtt);
   void OnPush(Segment segment);
-  void CountSkipped(std::uint32_t highestAckedSn, std::uint32_t ackedSentAt);
+  void CountSkipped(std::uint32_t ackedSn, std::uint32_t ackedSentAt);
   void GrowCongestionWindow();
   void RefreshSendUna();
   void Acknowledged(const Segment& segment) { waitingBytes_ -= segment.data.size(); }

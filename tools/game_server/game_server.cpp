@@ -1,6 +1,7 @@
 #include "tools/game_server/game_server.h"
 
 #include <fcntl.h>
+#include <malloc.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -25,6 +26,7 @@ constexpr int kDatagramsPerTurn = 256;
 constexpr auto kAcceptPause = std::chrono::milliseconds(100);
 constexpr std::size_t kKcpChunk = 64 * 1024;  // answers go to kcp in messages of at most this
 constexpr int kSocketBuffer = 4 << 20;
+constexpr std::size_t kTrimAfterWave = 256;  // connections open at once before their going is a wave
 
 int OpenSpare() { return ::open("/dev/null", O_RDONLY | O_CLOEXEC); }
 
@@ -137,6 +139,7 @@ void GameServer::PauseAccepting() {
 
 void GameServer::Forget(TcpConnection& connection, const std::string& why) {
   connections_.erase(connection.id());
+  peakSinceTrim_ = std::max(peakSinceTrim_, connections_.size() + 1);
   Log("tcp " + connection.peer() + " closed: " + why + " (" + std::to_string(connections_.size()) + " open)");
 }
 
@@ -217,6 +220,7 @@ void GameServer::Receive(std::size_t bytes, const asio::ip::udp::endpoint& from)
     // A datagram that is not kcp opens no session.
     if (!session.kcp->Input(datagram, now)) return;
     it = sessions_.emplace(from, std::move(session)).first;
+    peakSinceTrim_ = std::max(peakSinceTrim_, sessions_.size() + connections_.size());
     Log("kcp " + Name(from) + " session opened (" + std::to_string(sessions_.size()) + " open)");
   } else if (!it->second.kcp->Input(datagram, now)) {
     return;
@@ -285,6 +289,12 @@ void GameServer::Sweep() {
         expired.emplace_back(connection, "idle for the timeout of " + std::to_string(options_.idleTimeout.count()) + " ms");
     }
     for (auto& [connection, why] : expired) connection->Close(why);
+    // After a wave of connections has gone, the memory they held goes back to the system, so that
+    // a server that had many clients once does not keep their size for ever.
+    if (peakSinceTrim_ >= kTrimAfterWave && connections_.size() + sessions_.size() < peakSinceTrim_ / 4) {
+      malloc_trim(0);
+      peakSinceTrim_ = 0;
+    }
     for (auto it = sessions_.begin(); it != sessions_.end();) {
       auto next = std::next(it);
       if (now - it->second.lastHeard > options_.idleTimeout)

@@ -82,6 +82,7 @@ class GameServer {
   std::map<asio::ip::udp::endpoint, KcpSession> sessions_;
   Clock::time_point lastRefusedSessionLog_{};
   std::size_t refusedSessionDatagrams_ = 0;
+  std::size_t peakSinceTrim_ = 0;  // most connections and sessions open at once since memory was last given back
   std::vector<std::uint8_t> readBuffer_;
   std::vector<std::uint8_t> datagram_;
 };

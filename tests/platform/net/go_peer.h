@@ -6,6 +6,10 @@
 //   kcp-flood ADDR   kcp client (conversation 1) that sends echo requests (id 1, 16 KB) for ever and
 //                    never reads
 //   tcp-echo ADDR    tcp echo server on one core (GOMAXPROCS 1), every byte read written back
+//   kcp-load ADDR SESSIONS MESSAGES SIZE PIPELINED
+//                    kcp clients: each session sends MESSAGES echo requests of SIZE bytes, one at a
+//                    time or (PIPELINED 1) all at once, and waits for as many bytes back; prints
+//                    "done COMPLETED P50_US P99_US" over every message's round trip
 // A server prints "listening HOST:PORT" once it listens. Header-only (tests and benchmarks).
 
 #include <chrono>
@@ -13,6 +17,7 @@
 #include <fstream>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "tests/platform/net/child_process.h"
 
@@ -36,6 +41,10 @@ import (
 	"net"
 	"os"
 	"runtime"
+	"sort"
+	"strconv"
+	"sync"
+	"time"
 
 	kcp "github.com/xtaci/kcp-go"
 )
@@ -124,6 +133,78 @@ func main() {
 				io.Copy(c, c)
 			}(conn)
 		}
+	case "kcp-load":
+		sessions, _ := strconv.Atoi(os.Args[3])
+		messages, _ := strconv.Atoi(os.Args[4])
+		size, _ := strconv.Atoi(os.Args[5])
+		pipelined := os.Args[6] == "1"
+		var mu sync.Mutex
+		var rtts []float64
+		completed := 0
+		var wg sync.WaitGroup
+		for i := 0; i < sessions; i++ {
+			wg.Add(1)
+			go func() {
+				defer wg.Done()
+				s, err := kcp.DialWithOptions(addr, nil, 0, 0)
+				if err != nil {
+					return
+				}
+				defer s.Close()
+				tune(s)
+				s.SetReadDeadline(time.Now().Add(120 * time.Second))
+				request := make([]byte, size)
+				body := size - 4
+				request[1], request[2], request[3], request[7] = 0x7F, byte(body>>8), byte(body), 1
+				buffer := make([]byte, 65536)
+				local := make([]float64, 0, messages)
+				// The writer runs beside the reader, so that answers never wait behind requests.
+				times := make(chan time.Time, messages)
+				answered := make(chan struct{}, messages)
+				go func() {
+					for next := 0; next < messages; next++ {
+						if !pipelined && next > 0 {
+							<-answered
+						}
+						times <- time.Now()
+						if _, err := s.Write(request); err != nil {
+							return
+						}
+					}
+				}()
+				got := 0
+				for m := 0; m < messages; {
+					n, err := s.Read(buffer)
+					if err != nil {
+						return
+					}
+					got += n
+					for got >= size && m < messages {
+						got -= size
+						local = append(local, float64(time.Since(<-times).Microseconds()))
+						answered <- struct{}{}
+						m++
+					}
+				}
+				mu.Lock()
+				rtts = append(rtts, local...)
+				completed++
+				mu.Unlock()
+			}()
+		}
+		wg.Wait()
+		sort.Float64s(rtts)
+		at := func(q float64) float64 {
+			if len(rtts) == 0 {
+				return 0
+			}
+			i := int(q * float64(len(rtts)))
+			if i >= len(rtts) {
+				i = len(rtts) - 1
+			}
+			return rtts[i]
+		}
+		fmt.Printf("done %d %.0f %.0f\n", completed, at(0.5), at(0.99))
 	default:
 		fail(fmt.Errorf("unknown role %s", role))
 	}
@@ -144,9 +225,12 @@ func main() {
     if (!line || line->rfind("listening ", 0) != 0) return std::nullopt;
     return static_cast<std::uint16_t>(std::stoi(line->substr(line->rfind(':') + 1)));
   }
-  // Starts a client role against 127.0.0.1:`port`.
-  bool Dial(const std::filesystem::path& binary, const std::string& role, std::uint16_t port) {
-    return process_.Start({binary.string(), role, "127.0.0.1:" + std::to_string(port)});
+  // Starts a client role against 127.0.0.1:`port`, with the role's further arguments.
+  bool Dial(const std::filesystem::path& binary, const std::string& role, std::uint16_t port,
+            const std::vector<std::string>& more = {}) {
+    std::vector<std::string> argv = {binary.string(), role, "127.0.0.1:" + std::to_string(port)};
+    argv.insert(argv.end(), more.begin(), more.end());
+    return process_.Start(argv);
   }
 
   ChildProcess& process() { return process_; }
