@@ -249,7 +249,7 @@ void BM_Kcp(benchmark::State& state, bool ours, bool pipelined) {
 // --- memory ---
 
 double g_idleMemoryRatio = 0;
-long g_idleKb[3] = {0, 0, 0};
+long g_idleKb[4] = {0, 0, 0, 0};  // start, most with 1000 idle, after the first wave, after the second
 
 void BM_IdleConnectionsComeAndGo(benchmark::State& state) {
   for (auto _ : state) {
@@ -260,19 +260,23 @@ void BM_IdleConnectionsComeAndGo(benchmark::State& state) {
     // Warm: a little traffic, so the start counts what a working server holds.
     benchsupport::RunEchoLoad(server.tcpPort, 10, message, 0ms, 300ms);
     g_idleKb[0] = ResidentKb(server.process.pid());
-    std::vector<int> idle = benchsupport::OpenConnections(server.tcpPort, 1000);
-    std::this_thread::sleep_for(500ms);
-    g_idleKb[1] = ResidentKb(server.process.pid());
-    for (int fd : idle)
-      if (fd >= 0) ::close(fd);
-    std::this_thread::sleep_for(2s);  // the server's sweep, once a second, gives memory back
-    benchsupport::RunEchoLoad(server.tcpPort, 10, message, 0ms, 300ms);
-    g_idleKb[2] = ResidentKb(server.process.pid());
+    // Two waves: the first shows what comes back, the second that nothing is kept twice.
+    for (int wave = 0; wave < 2; ++wave) {
+      std::vector<int> idle = benchsupport::OpenConnections(server.tcpPort, 1000);
+      std::this_thread::sleep_for(500ms);
+      g_idleKb[1] = std::max(g_idleKb[1], ResidentKb(server.process.pid()));
+      for (int fd : idle)
+        if (fd >= 0) ::close(fd);
+      std::this_thread::sleep_for(2s);  // the server's sweep, once a second, gives memory back
+      benchsupport::RunEchoLoad(server.tcpPort, 10, message, 0ms, 300ms);
+      g_idleKb[2 + wave] = ResidentKb(server.process.pid());
+    }
   }
   g_idleMemoryRatio = static_cast<double>(g_idleKb[2]) / static_cast<double>(g_idleKb[0]);
   state.counters["start_kb"] = static_cast<double>(g_idleKb[0]);
   state.counters["idle_1000_kb"] = static_cast<double>(g_idleKb[1]);
   state.counters["after_kb"] = static_cast<double>(g_idleKb[2]);
+  state.counters["after_again_kb"] = static_cast<double>(g_idleKb[3]);
 }
 
 // --- soak ---
@@ -352,8 +356,9 @@ class Ratios final : public benchsupport::RatioReporter {
       }
     }
     if (g_idleMemoryRatio > 0) {
-      std::printf("server memory: %ld KB at start, %ld KB with 1000 idle connections, %ld KB after they went\n", g_idleKb[0],
-                  g_idleKb[1], g_idleKb[2]);
+      std::printf("server memory: %ld KB at start, %ld KB with 1000 idle connections, %ld KB after they went, %ld KB "
+                  "after a second wave\n",
+                  g_idleKb[0], g_idleKb[1], g_idleKb[2], g_idleKb[3]);
       ReportGoal("server memory after 1000 idle connections / at start", g_idleMemoryRatio, 1.10);
     }
     if (g_soakRatio > 0) ReportGoal("soak: resident size of the last third / the first third", g_soakRatio, 1.10);
