@@ -12,6 +12,8 @@ std::uint32_t NowMs() {
   return static_cast<std::uint32_t>(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
 }
 
+constexpr int kSocketBufferBytes = 4 << 20;  // the system may grant less
+
 }  // namespace
 
 KcpChannel::KcpChannel(std::string name, NetAddress address, std::unique_ptr<IPacker> packer,
@@ -53,6 +55,10 @@ void KcpChannel::Opened(const asio::ip::udp::endpoint& server) {
     Close(&error);
     return;
   }
+  // Room for a whole window of answers arriving at once: a burst the kernel drops is resent, late.
+  asio::error_code ignored;
+  socket_.set_option(asio::socket_base::receive_buffer_size(kSocketBufferBytes), ignored);
+  socket_.set_option(asio::socket_base::send_buffer_size(kSocketBufferBytes), ignored);
   const NetworkOptions& options = context_->options;
   kcp_.emplace(options.kcpConv, [this](std::span<const std::uint8_t> datagram) {
     asio::error_code ignored;  // a datagram the kernel refuses is a lost datagram; kcp resends it
