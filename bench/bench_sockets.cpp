@@ -6,7 +6,8 @@
 //   kcp        100 sessions of 20 one-at-a-time round trips of 1 KB, and 100 messages of 14.7 KB in
 //              flight at once, at 0, 1, 5 and 20% loss (nftables in a network namespace of the
 //              benchmark's own): our channel to our server against the Go library's client to its
-//              server. Goal: every run completes, and our p99 is within 1.2x the Go library's.
+//              server, five runs of each. Goal: every run completes, and our p99 (the median of the
+//              runs') is within 1.2x the Go library's.
 //   memory     the server's resident size after 1000 idle connections came and went: within 10% of
 //              where it started.
 //   soak       ZEPH_SOAK_SECONDS (120 by default) of tcp connections and kcp sessions coming and
@@ -214,26 +215,42 @@ void BM_Kcp(benchmark::State& state, bool ours, bool pipelined) {
   const int sessions = pipelined ? 1 : 100;
   const int messages = pipelined ? 100 : 20;
   const std::size_t size = pipelined ? 14700 : 1024;
+  // One run of 100 messages is a small sample on a shared machine: the figure is the median of
+  // kRuns runs' 99th percentiles, and every run must complete.
+  constexpr int kRuns = 5;
   KcpFigures figures;
+  std::vector<double> p50s, p99s;
+  int completed = sessions;
   std::string skip;
   for (auto _ : state) {
     std::string why;
     const auto& binary = GoBinary(&why);
     if (!ours && binary.empty()) return state.SkipWithError(("no Go peer: " + why).c_str());
-    const std::string noNamespace = nettest::RunInOwnNetNamespace([&] {
-      if (!ours) {
-        figures = GoKcpLoad(binary, sessions, messages, size, pipelined, loss, &skip);
-        return;
-      }
-      sockettest::GameServerProcess server;
-      if (!StartServer(server)) {
-        skip = "zeph-game-server did not start";
-        return;
-      }
-      if (loss > 0 && !nettest::DropOnPort(server.kcpPort, loss, &skip)) return;
-      figures = OurKcpLoad(server.kcpPort, sessions, messages, size, pipelined);
-    });
-    if (!noNamespace.empty()) skip = noNamespace;
+    for (int run = 0; run < kRuns && skip.empty(); ++run) {
+      const std::string noNamespace = nettest::RunInOwnNetNamespace([&] {
+        if (!ours) {
+          figures = GoKcpLoad(binary, sessions, messages, size, pipelined, loss, &skip);
+          return;
+        }
+        sockettest::GameServerProcess server;
+        if (!StartServer(server)) {
+          skip = "zeph-game-server did not start";
+          return;
+        }
+        if (loss > 0 && !nettest::DropOnPort(server.kcpPort, loss, &skip)) return;
+        figures = OurKcpLoad(server.kcpPort, sessions, messages, size, pipelined);
+      });
+      if (!noNamespace.empty()) skip = noNamespace;
+      if (!skip.empty() || !figures.measured) break;
+      completed = std::min(completed, figures.completed);
+      p50s.push_back(figures.p50Us);
+      p99s.push_back(figures.p99Us);
+    }
+  }
+  if (!p99s.empty()) {
+    figures.completed = completed;
+    figures.p50Us = benchsupport::PercentileOf(p50s, 0.5);
+    figures.p99Us = benchsupport::PercentileOf(p99s, 0.5);
   }
   if (!skip.empty()) {
     g_kcpSkip = skip;
@@ -347,7 +364,9 @@ class Ratios final : public benchsupport::RatioReporter {
         }
         const KcpFigures& o = ours->second;
         const KcpFigures& g = go->second;
-        std::printf("kcp %s at %s%% loss: ours %d/%d complete, p99 %.1f ms; Go %d/%d complete, p99 %.1f ms\n", kind, loss,
+        std::printf("kcp %s at %s%% loss (worst of 5 runs complete, median p99): ours %d/%d complete, p99 %.1f ms; "
+                    "Go %d/%d complete, p99 %.1f ms\n",
+                    kind, loss,
                     o.completed, o.sessions, o.p99Us / 1000, g.completed, g.sessions, g.p99Us / 1000);
         const bool complete = o.completed == o.sessions;
         Goal(complete);

@@ -13,6 +13,7 @@ std::uint32_t NowMs() {
 }
 
 constexpr int kSocketBufferBytes = 4 << 20;  // the system may grant less
+constexpr int kDatagramsPerTurn = 256;        // taken at once before the flush that answers them
 
 }  // namespace
 
@@ -57,6 +58,7 @@ void KcpChannel::Opened(const asio::ip::udp::endpoint& server) {
   }
   // Room for a whole window of answers arriving at once: a burst the kernel drops is resent, late.
   asio::error_code ignored;
+  socket_.non_blocking(true, ignored);
   socket_.set_option(asio::socket_base::receive_buffer_size(kSocketBufferBytes), ignored);
   socket_.set_option(asio::socket_base::send_buffer_size(kSocketBufferBytes), ignored);
   const NetworkOptions& options = context_->options;
@@ -121,7 +123,15 @@ void KcpChannel::ReceiveNext() {
     if (generation != self->generation_ || self->state_ != State::Connected) return;
     // An ICMP refusal (no server yet) or a datagram cut short is a lost datagram; kcp recovers.
     if (!ec) {
-      self->kcp_->Input(std::span<const std::uint8_t>(self->datagram_.data(), bytes), NowMs());
+      const std::uint32_t now = NowMs();
+      self->kcp_->Input(std::span<const std::uint8_t>(self->datagram_.data(), bytes), now);
+      // What else has arrived goes in too, so that one flush answers the whole burst.
+      for (int more = 0; more < kDatagramsPerTurn; ++more) {
+        asio::error_code again;
+        const std::size_t n = self->socket_.receive(asio::buffer(self->datagram_), 0, again);
+        if (again == asio::error::would_block || again == asio::error::try_again) break;
+        if (!again) self->kcp_->Input(std::span<const std::uint8_t>(self->datagram_.data(), n), now);
+      }
       while (auto message = self->kcp_->Receive()) {
         if (const auto broken = self->Deliver(*message)) {
           self->Close(&*broken);
