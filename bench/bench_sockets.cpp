@@ -66,14 +66,6 @@ const std::filesystem::path& GoBinary(std::string* why) {
   return binary;
 }
 
-long ResidentKb(pid_t pid) {
-  std::ifstream in("/proc/" + std::to_string(pid) + "/status");
-  std::string line;
-  while (std::getline(in, line))
-    if (line.rfind("VmRSS:", 0) == 0) return std::stol(line.substr(6));
-  return -1;
-}
-
 bool StartServer(sockettest::GameServerProcess& server, const std::vector<std::string>& extra = {}) {
   std::vector<std::string> args = {"--quiet", "--max-connections", "100000"};
   args.insert(args.end(), extra.begin(), extra.end());
@@ -276,17 +268,17 @@ void BM_IdleConnectionsComeAndGo(benchmark::State& state) {
     const Bytes message = sockettest::EchoPair(64, random).first;
     // Warm: a little traffic, so the start counts what a working server holds.
     benchsupport::RunEchoLoad(server.tcpPort, 10, message, 0ms, 300ms);
-    g_idleKb[0] = ResidentKb(server.process.pid());
+    g_idleKb[0] = sockettest::ResidentKb(server.process.pid());
     // Two waves: the first shows what comes back, the second that nothing is kept twice.
     for (int wave = 0; wave < 2; ++wave) {
       std::vector<int> idle = benchsupport::OpenConnections(server.tcpPort, 1000);
       std::this_thread::sleep_for(500ms);
-      g_idleKb[1] = std::max(g_idleKb[1], ResidentKb(server.process.pid()));
+      g_idleKb[1] = std::max(g_idleKb[1], sockettest::ResidentKb(server.process.pid()));
       for (int fd : idle)
         if (fd >= 0) ::close(fd);
       std::this_thread::sleep_for(2s);  // the server's sweep, once a second, gives memory back
       benchsupport::RunEchoLoad(server.tcpPort, 10, message, 0ms, 300ms);
-      g_idleKb[2 + wave] = ResidentKb(server.process.pid());
+      g_idleKb[2 + wave] = sockettest::ResidentKb(server.process.pid());
     }
   }
   g_idleMemoryRatio = static_cast<double>(g_idleKb[2]) / static_cast<double>(g_idleKb[0]);
@@ -315,7 +307,7 @@ void BM_Soak(benchmark::State& state) {
       // Connections that come, talk and go; kcp sessions that talk and are left to time out.
       benchsupport::RunEchoLoad(server.tcpPort, 100, message, 0ms, 500ms);
       OurKcpLoad(server.kcpPort, 10, 10, 1024, false);
-      g_soakKb.push_back(ResidentKb(server.process.pid()));
+      g_soakKb.push_back(sockettest::ResidentKb(server.process.pid()));
     }
   }
   if (g_soakKb.size() < 6) return state.SkipWithError("too few samples");

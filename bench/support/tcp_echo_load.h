@@ -3,9 +3,6 @@
 // connection sends one message, waits for its answer of the same length, and sends the next, for a
 // given time. Gives the answers per second and the round trips' percentiles. Header-only.
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <netinet/tcp.h>
 #include <sys/epoll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -14,6 +11,8 @@
 #include <chrono>
 #include <cstdint>
 #include <vector>
+
+#include "tests/framework/socket/tcp_test_client.h"
 
 namespace benchsupport {
 
@@ -29,19 +28,8 @@ struct EchoFigures {
 inline std::vector<int> OpenConnections(std::uint16_t port, std::size_t count) {
   std::vector<int> fds;
   for (std::size_t i = 0; i < count; ++i) {
-    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(port);
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    const int one = 1;
-    ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
-    if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
-      ::close(fd);
-      fds.push_back(-1);
-      continue;
-    }
-    fds.push_back(fd);
+    sockettest::TcpTestClient client;
+    fds.push_back(client.Connect(port) ? client.Release() : -1);
   }
   return fds;
 }

@@ -46,15 +46,6 @@ double CpuSeconds(pid_t pid) {
   return (user + system) / static_cast<double>(sysconf(_SC_CLK_TCK));
 }
 
-// Resident memory in KB.
-long ResidentKb(pid_t pid) {
-  std::ifstream in("/proc/" + std::to_string(pid) + "/status");
-  std::string line;
-  while (std::getline(in, line))
-    if (line.rfind("VmRSS:", 0) == 0) return std::stol(line.substr(6));
-  return -1;
-}
-
 class GameServerLimitsTest : public testing::Test {
  protected:
   void Start(const std::vector<std::string>& args, const std::vector<std::string>& prefix = {}) {
@@ -222,12 +213,12 @@ TEST_F(GameServerLimitsTest, AKcpPeerThatDoesNotReadIsClosedPastTheSendQueueBoun
   const std::string buildError = nettest::GoPeer::Build(goFolder.path(), &binary);
   if (!buildError.empty()) GTEST_SKIP() << "no real kcp peer: " << buildError;
   Start({"--kcp-send-queue-bytes", "1048576"});
-  const long startKb = ResidentKb(server.process.pid());
+  const long startKb = sockettest::ResidentKb(server.process.pid());
   nettest::GoPeer flood;
   ASSERT_TRUE(flood.Dial(binary, "kcp-flood", server.kcpPort));
   EXPECT_TRUE(server.LogShows("session closed: over 1048576 bytes of answers unacknowledged: the peer does not read", 20s))
       << server.Log();
-  EXPECT_LT(ResidentKb(server.process.pid()) - startKb, 64 * 1024) << "the server grew by more than 64 MB";
+  EXPECT_LT(sockettest::ResidentKb(server.process.pid()) - startKb, 64 * 1024) << "the server grew by more than 64 MB";
 }
 
 }  // namespace
