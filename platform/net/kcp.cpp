@@ -11,6 +11,9 @@ constexpr std::uint32_t kMaxRto = 60000;
 constexpr std::uint32_t kNodelayMinRto = 30;
 constexpr std::uint32_t kProbeFirstWait = 7000;
 constexpr std::uint32_t kProbeMaxWait = 120000;
+// A segment is fast-resent only while it has gone out at most this often; after that only its
+// timeout sends it again, so a burst of losses cannot turn into a resend on every ack.
+constexpr std::uint32_t kFastResendLimit = 5;
 
 // a - b on the wrapping 32-bit clock and sequence space.
 constexpr std::int32_t Diff(std::uint32_t a, std::uint32_t b) { return static_cast<std::int32_t>(a - b); }
@@ -119,6 +122,7 @@ bool Kcp::Input(std::span<const std::uint8_t> datagram, std::uint32_t nowMs) {
   const std::uint32_t unaBefore = sendUna_;
   bool sawAck = false;
   std::uint32_t highestAck = 0;
+  std::uint32_t highestAckTs = 0;
   for (std::size_t at = 0; at < datagram.size();) {
     const Header h = ReadHeader(datagram.data() + at);
     const std::uint8_t* data = datagram.data() + at + kHeaderSize;
@@ -130,7 +134,10 @@ bool Kcp::Input(std::span<const std::uint8_t> datagram, std::uint32_t nowMs) {
       case kCmdAck:
         if (Diff(nowMs, h.ts) >= 0) OnRtt(Diff(nowMs, h.ts));
         OnAck(h.sn);
-        if (!sawAck || Diff(h.sn, highestAck) > 0) highestAck = h.sn;
+        if (!sawAck || Diff(h.sn, highestAck) > 0) {
+          highestAck = h.sn;
+          highestAckTs = h.ts;
+        }
         sawAck = true;
         break;
       case kCmdPush:
@@ -153,7 +160,7 @@ bool Kcp::Input(std::span<const std::uint8_t> datagram, std::uint32_t nowMs) {
         break;
     }
   }
-  if (sawAck) CountSkipped(highestAck);
+  if (sawAck) CountSkipped(highestAck, highestAckTs);
   if (Diff(sendUna_, unaBefore) > 0) GrowCongestionWindow();
   return true;
 }
@@ -211,10 +218,12 @@ void Kcp::OnPush(Segment segment) {
   }
 }
 
-void Kcp::CountSkipped(std::uint32_t highestAckedSn) {
+void Kcp::CountSkipped(std::uint32_t highestAckedSn, std::uint32_t ackedSentAt) {
   for (auto& segment : inFlight_) {
     if (Diff(segment.sn, highestAckedSn) >= 0) break;
-    ++segment.skippedByAcks;
+    // Only a later segment that left after this one's last sending shows this one lost; acks of
+    // segments sent before a resend say nothing of the resent copy.
+    if (Diff(ackedSentAt, segment.ts) >= 0) ++segment.skippedByAcks;
   }
 }
 
@@ -313,7 +322,9 @@ void Kcp::Flush(std::uint32_t nowMs) {
       timedOut = true;
       segment.rto = std::min(kMaxRto, segment.rto + (nodelay_ ? rto_ / 2 : segment.rto));
       segment.resendAt = nowMs + segment.rto;
-    } else if (segment.skippedByAcks >= fastLimit) {
+      // Only unanswered timeouts say the peer is gone: fast resends answer a loss the peer reported.
+      if (++segment.timeouts >= deadLink_) dead_ = true;
+    } else if (segment.skippedByAcks >= fastLimit && segment.transmissions <= kFastResendLimit) {
       send = true;
       fastResent = true;
       segment.skippedByAcks = 0;
@@ -324,7 +335,6 @@ void Kcp::Flush(std::uint32_t nowMs) {
     ++segment.transmissions;
     segment.ts = nowMs;
     Append(kCmdPush, segment.frg, segment.ts, segment.sn, segment.data);
-    if (segment.transmissions >= deadLink_) dead_ = true;
   }
   FlushDatagram();
 

@@ -42,8 +42,9 @@ class Kcp {
   void SetWindow(std::uint32_t sendWindow, std::uint32_t receiveWindow);
   // False (and nothing changed) for an MTU that leaves no room for data or exceeds 65535.
   bool SetMtu(std::uint32_t mtu);
-  // After this many transmissions of one segment the link counts as dead.
-  void SetDeadLink(std::uint32_t transmissions) { deadLink_ = transmissions; }
+  // After this many timeouts of one segment without an ack the link counts as dead (fast resends,
+  // which answer a loss the peer reported, do not count).
+  void SetDeadLink(std::uint32_t timeouts) { deadLink_ = timeouts; }
 
   // Queues one message. False when it needs more fragments than a receive window of 128 holds.
   bool Send(std::span<const std::uint8_t> message);
@@ -77,6 +78,7 @@ class Kcp {
     std::uint32_t rto = 0;
     std::uint32_t skippedByAcks = 0;
     std::uint32_t transmissions = 0;
+    std::uint32_t timeouts = 0;
   };
 
   std::uint16_t FreeReceiveWindow() const;
@@ -84,7 +86,7 @@ class Kcp {
   void OnAck(std::uint32_t sn);
   void OnRtt(std::int32_t rtt);
   void OnPush(Segment segment);
-  void CountSkipped(std::uint32_t highestAckedSn);
+  void CountSkipped(std::uint32_t highestAckedSn, std::uint32_t ackedSentAt);
   void GrowCongestionWindow();
   void RefreshSendUna();
   void Append(std::uint8_t cmd, std::uint8_t frg, std::uint32_t ts, std::uint32_t sn,

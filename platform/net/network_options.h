@@ -15,7 +15,7 @@ struct NetworkOptions {
   std::uint32_t kcpSendWindow = 128;  // segments
   std::uint32_t kcpReceiveWindow = 128;
   std::uint32_t kcpMtu = 1400;
-  std::uint32_t kcpDeadLink = 30;     // transmissions of one segment before the link counts as dead
+  std::uint32_t kcpDeadLink = 30;     // timeouts of one segment without an ack before the link counts as dead
   std::uint32_t connectTimeoutMs = 10000;
 };
 

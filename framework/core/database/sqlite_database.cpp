@@ -1,15 +1,18 @@
 #include "framework/core/database/sqlite_database.h"
 
 #include <sqlite3.h>
-#include <strings.h>
 
+#include <algorithm>
+#include <cctype>
 #include <climits>
 #include <filesystem>
+#include <fstream>
 #include <system_error>
 #include <utility>
 
 #include "engine/core/console.h"
 #include "framework/core/database/sqlite_exception.h"
+#include "framework/core/database/sqlite_read_only_rules.h"
 
 namespace framework {
 
@@ -22,20 +25,39 @@ constexpr int kProgressEvery = 1000;  // virtual-machine steps between two budge
 
 constexpr const char* kNotOpen = "SQLite database is not open.";
 
-// Introspection pragmas; they may name a table or an index.
-constexpr const char* kIntrospectionPragmas[] = {
-    "table_info", "table_xinfo", "table_list", "index_list", "index_info", "index_xinfo", "foreign_key_list",
-    "database_list", "collation_list", "function_list", "module_list", "pragma_list"};
-// Pragmas that may be read (but not set).
-constexpr const char* kReadablePragmas[] = {"user_version", "schema_version", "application_id", "encoding", "page_count",
-                                            "page_size", "freelist_count", "data_version", "query_only"};
+// A WAL-mode file (format bytes 18 and 19 are 2) with no write-ahead log beside it: every committed
+// page is in the file itself.
+bool IsSettledWalFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  char header[20] = {};
+  if (!in.read(header, sizeof header)) return false;
+  if (header[18] != 2 || header[19] != 2) return false;
+  std::error_code ec;
+  return !std::filesystem::exists(path + "-wal", ec) && !ec;
+}
 
-template <size_t N>
-bool Among(const char* name, const char* const (&names)[N]) {
-  if (name == nullptr) return false;
-  for (const char* candidate : names)
-    if (strcasecmp(name, candidate) == 0) return true;
-  return false;
+// A file: URI naming exactly `path`, whatever it spells, with `query` after it.
+std::string FileUri(const std::string& path, const char* query) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string uri = "file:";
+  for (const unsigned char c : path) {
+    if (std::isalnum(c) || c == '/' || c == '.' || c == '_' || c == '-' || c == '~') {
+      uri += static_cast<char>(c);
+    } else {
+      uri += '%';
+      uri += kHex[c >> 4];
+      uri += kHex[c & 15];
+    }
+  }
+  return uri + "?" + query;
+}
+
+// The start of a query's text, for a message.
+std::string Excerpt(std::string_view sql) {
+  constexpr std::size_t kMost = 200;
+  const std::size_t first = std::min(sql.find_first_not_of(" \t\r\n"), sql.size());
+  sql.remove_prefix(first);
+  return sql.size() <= kMost ? std::string(sql) : std::string(sql.substr(0, kMost)) + "...";
 }
 
 // Finalizes a statement on every way out unless released.
@@ -94,9 +116,16 @@ void SqliteDatabase::Open(const std::string& path) {
     throw SqliteException(message, "the file is empty");
 
   sqlite3* db = nullptr;
-  // Not a URI: the path is a file name, whatever it spells.
   // One thread uses a connection (the main thread), so it takes no locks of its own.
-  int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
+  // A read-only connection to a WAL file would make its -wal and -shm files beside it. When the file
+  // holds every committed page (no -wal beside it) it is opened as immutable, which reads it alone and
+  // writes nothing; the stored game database is only ever replaced by a rename, never written in
+  // place, so the opened file stays as it was. Any other file is opened plainly read-only, with
+  // locks, so that a writer in another process is waited for (busyTimeoutMs).
+  int rc = IsSettledWalFile(path)
+               ? sqlite3_open_v2(FileUri(path, "immutable=1").c_str(), &db,
+                                 SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_URI, nullptr)
+               : sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
   if (rc != SQLITE_OK) {
     std::string detail = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
     sqlite3_close(db);
@@ -127,6 +156,7 @@ void SqliteDatabase::Configure(sqlite3* db) {
   sqlite3_db_config(db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
   sqlite3_db_config(db, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
   sqlite3_limit(db, SQLITE_LIMIT_ATTACHED, 0);
+  sqlite3_busy_timeout(db, static_cast<int>(std::min<uint64_t>(limits_.busyTimeoutMs, INT_MAX)));
   char* error = nullptr;
   if (sqlite3_exec(db, "PRAGMA query_only = 1", nullptr, nullptr, &error) != SQLITE_OK) {
     std::string detail = error ? error : "PRAGMA query_only failed";
@@ -134,24 +164,8 @@ void SqliteDatabase::Configure(sqlite3* db) {
     throw SqliteException("Could not open database file: " + std::string(sqlite3_db_filename(db, "main")), detail);
   }
   // From here on the authorizer judges every statement, so the pragma above cannot be undone.
-  sqlite3_set_authorizer(db, &SqliteDatabase::Authorize, this);
+  SqliteReadOnlyRules::Install(db);
   sqlite3_progress_handler(db, kProgressEvery, &SqliteDatabase::Progress, this);
-}
-
-int SqliteDatabase::Authorize(void*, int action, const char* a, const char* b, const char*, const char*) {
-  switch (action) {
-    case SQLITE_SELECT:
-    case SQLITE_READ:
-    case SQLITE_RECURSIVE:
-      return SQLITE_OK;
-    case SQLITE_FUNCTION:
-      return b != nullptr && strcasecmp(b, "load_extension") == 0 ? SQLITE_DENY : SQLITE_OK;
-    case SQLITE_PRAGMA:
-      if (Among(a, kIntrospectionPragmas)) return SQLITE_OK;
-      return b == nullptr && Among(a, kReadablePragmas) ? SQLITE_OK : SQLITE_DENY;
-    default:
-      return SQLITE_DENY;
-  }
 }
 
 int SqliteDatabase::Progress(void* self) {
@@ -171,20 +185,8 @@ void SqliteDatabase::RequireOpen() const {
 }
 
 sqlite3_stmt* SqliteDatabase::Prepare(std::string_view sql) {
-  if (sql.size() > static_cast<size_t>(INT_MAX)) throw SqliteException("SQL text too long");
   steps_ = 0;
-  sqlite3_stmt* stmt = nullptr;
-  const int rc = sqlite3_prepare_v2(_connection, sql.data(), static_cast<int>(sql.size()), &stmt, nullptr);
-  if (rc != SQLITE_OK) {
-    sqlite3_finalize(stmt);
-    throw SqliteException(sqlite3_errmsg(_connection));
-  }
-  // The authorizer already refuses every write; this holds even for a statement it cannot see.
-  if (stmt != nullptr && !sqlite3_stmt_readonly(stmt)) {
-    sqlite3_finalize(stmt);
-    throw SqliteException("The statement would write to the game database, which is read-only.");
-  }
-  return stmt;  // null for a text without a statement (blank or only a comment)
+  return SqliteReadOnlyRules::Prepare(_connection, sql);
 }
 
 void SqliteDatabase::ExecuteNonQuery(std::string_view sql) {
@@ -252,8 +254,10 @@ DataTable SqliteDatabase::ExecuteQuery(std::string_view sql, const std::vector<D
     bytes += DataTable::StoredCellBytes(0) * static_cast<size_t>(n) + payload;
     if (bytes > limits_.maxResultBytes)
       throw SqliteException("Query result too large",
-                            "over " + std::to_string(limits_.maxResultBytes) + " bytes after " +
-                                std::to_string(table.rowCount_) + " rows");
+                            "the result of \"" + Excerpt(sql) + "\" passed its cap of " +
+                                std::to_string(limits_.maxResultBytes) + " bytes after " +
+                                std::to_string(table.rowCount_) +
+                                " rows; narrow the query, or raise the cap (maxResultBytes of the database limits)");
   }
   const bool overBudget = rc == SQLITE_INTERRUPT && steps_ > limits_.maxSteps;
   if (sqlite3_finalize(stmt.release()) != SQLITE_OK) {

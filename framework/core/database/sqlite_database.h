@@ -2,13 +2,14 @@
 // SqliteDatabase: one connection to an SQLite file, for reading only.
 //
 // Every connection is read-only, whatever the SQL text asks: the file is opened read-only and with
-// "query_only" set, and an authorizer lets statements read tables, call functions (but not
-// load_extension) and run the introspection pragmas (table_info and the like, and the read forms of
-// user_version and a few more) and nothing else: no write of any database, main or temporary, no
-// ATTACH or VACUUM INTO (so no file is created or read beside the game database), no pragma that
-// changes a setting, no transaction control. Extension loading is switched off in the connection.
-// One statement runs over at most SqliteLimits::maxSteps virtual-machine steps (then it is interrupted)
-// and a query keeps at most SqliteLimits::maxResultBytes of cells in memory.
+// "query_only" set, and SqliteReadOnlyRules judge every statement (an authorizer, and a refusal of any
+// statement that would write). Extension loading is switched off in the connection. One statement
+// runs over at most SqliteLimits::maxSteps virtual-machine steps (then it is interrupted), a query
+// keeps at most SqliteLimits::maxResultBytes of cells in memory, and a file locked by a writer in
+// another process is waited for up to SqliteLimits::busyTimeoutMs.
+//
+// A WAL-mode file is read without writing anything beside it (no -wal or -shm file is made) when
+// its log has been folded back into it, as it is once its writer has closed it.
 //
 // Open checks that the file is an SQLite database (a missing, empty, truncated-header or foreign
 // file is refused with a SqliteException); a file damaged further in fails the query that reaches
@@ -103,7 +104,6 @@ class SqliteDatabase {
   void RequireOpen() const;
   sqlite3_stmt* Prepare(std::string_view sql);
   void Configure(sqlite3* db);
-  static int Authorize(void* self, int action, const char* a, const char* b, const char* c, const char* d);
   static int Progress(void* self);
 
   sqlite3* _connection = nullptr;

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -9,8 +12,11 @@
 #include "framework/core/database/data_table_cast_error.h"
 #include "framework/core/database/sqlite_database.h"
 #include "framework/core/database/sqlite_exception.h"
+#include "framework/core/database/sqlite_read_only_rules.h"
 #include "tests/framework/console_capture.h"
 #include "tests/framework/database/sqlite_tool.h"
+#include "tests/platform/net/child_process.h"
+#include "tests/support/test_deadline.h"
 
 namespace framework {
 namespace {
@@ -250,6 +256,8 @@ TEST_F(SqliteDatabaseTest, FileReplacedWhileOpenIsReadAsOpenedUntilReopened) {
 
 TEST_F(SqliteDatabaseTest, RunawayQueriesStopAtTheirLimits) {
   const fs::path file = MakeDatabase("kinds.db", kKinds);
+  // Without its limits each query below runs for ever: fail in seconds instead.
+  testsupport::TestDeadline deadline(std::chrono::seconds(20), "a runaway query");
   SqliteDatabase db(file.string(), SqliteLimits{.maxSteps = 2'000'000, .maxResultBytes = 256 * 1024});
   db.Open();
   std::string detail;
@@ -257,8 +265,12 @@ TEST_F(SqliteDatabaseTest, RunawayQueriesStopAtTheirLimits) {
                     &detail),
             "Could not finalize SQL statement.");
   EXPECT_EQ(detail, "the statement ran past its budget of 2000000 steps");
-  EXPECT_EQ(ErrorOf([&] { db.ExecuteQuery("WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x+1 FROM c) SELECT x, 'padding' FROM c"); }),
-            "Query result too large");
+  const std::string endless = "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x+1 FROM c) SELECT x, 'padding' FROM c";
+  EXPECT_EQ(ErrorOf([&] { db.ExecuteQuery("\n  " + endless); }, &detail), "Query result too large");
+  // The caller learns which query it was and what to raise.
+  EXPECT_NE(detail.find("\"" + endless + "\""), std::string::npos) << detail;
+  EXPECT_NE(detail.find("262144 bytes"), std::string::npos) << detail;
+  EXPECT_NE(detail.find("maxResultBytes"), std::string::npos) << detail;
   // The connection works on after a stopped query, and a long result reads back row for row.
   DataTable fine = db.ExecuteQuery(
       "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x+1 FROM c WHERE x < 5000) SELECT x, 'row ' || x FROM c");
@@ -267,6 +279,86 @@ TEST_F(SqliteDatabaseTest, RunawayQueriesStopAtTheirLimits) {
     ASSERT_EQ(fine.GetLong(0), x);
     ASSERT_EQ(fine.GetString(1), "row " + std::to_string(x));
   }
+}
+
+// Each layer of the read-only rules refuses writes on its own, on a connection that could write.
+TEST(SqliteReadOnlyRulesTest, EachLayerAloneRefusesWrites) {
+  const std::vector<std::string> writes = {
+      "INSERT INTO t VALUES (1)",      "UPDATE t SET a = 2",       "DELETE FROM t",
+      "DROP TABLE t",                  "CREATE TABLE u(a)",        "CREATE INDEX ix ON t(a)",
+      "ALTER TABLE t ADD COLUMN b",    "REPLACE INTO t VALUES (3)", "INSERT INTO t SELECT 4",
+  };
+  for (bool authorizer : {true, false}) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(":memory:", &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db, "CREATE TABLE t(a)", nullptr, nullptr, nullptr), SQLITE_OK);
+    if (authorizer) SqliteReadOnlyRules::Install(db);
+    for (const auto& sql : writes) {
+      SCOPED_TRACE((authorizer ? "authorizer: " : "statement check: ") + sql);
+      if (authorizer) {
+        // The authorizer alone: the raw compile is refused.
+        sqlite3_stmt* stmt = nullptr;
+        EXPECT_EQ(sqlite3_prepare_v2(db, sql.c_str(), -1, &stmt, nullptr), SQLITE_AUTH);
+        sqlite3_finalize(stmt);
+      } else {
+        // The statement check alone: the compile works, the rules refuse the statement.
+        EXPECT_EQ(ErrorOf([&] { sqlite3_finalize(SqliteReadOnlyRules::Prepare(db, sql)); }),
+                  "The statement would write to the game database, which is read-only.");
+      }
+    }
+    sqlite3_stmt* read = SqliteReadOnlyRules::Prepare(db, "SELECT a FROM t");
+    EXPECT_NE(read, nullptr) << "reads pass both layers";
+    sqlite3_finalize(read);
+    sqlite3_close(db);
+  }
+}
+
+// A writer in another process holds the file's lock (rollback journal): a read waits for it and
+// then sees the writer's commit, instead of failing with "database is locked".
+TEST_F(SqliteDatabaseTest, AReadWaitsForAWriterInAnotherProcess) {
+  const fs::path file = MakeDatabase("locked.db", "PRAGMA journal_mode=DELETE; CREATE TABLE tips(v); INSERT INTO tips VALUES('old');");
+  const fs::path script = dir() / "writer.sql";
+  // The recursive count holds the exclusive lock for a while after the insert.
+  dbtest::WriteBytes(script,
+                     "BEGIN EXCLUSIVE;\nINSERT INTO tips VALUES('new');\n"
+                     "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x+1 FROM c WHERE x < 3000000) SELECT count(*) FROM c;\n"
+                     "COMMIT;\n");
+  SqliteDatabase db(file.string(), SqliteLimits{.busyTimeoutMs = 60'000});
+  db.Open();
+  nettest::ChildProcess writer;
+  ASSERT_TRUE(writer.Start({*dbtest::FindSqlite3(), "-bail", file.string(), ".read " + script.string()}));
+  const fs::path journal = file.string() + "-journal";
+  const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (!fs::exists(journal) && std::chrono::steady_clock::now() < giveUp)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  ASSERT_TRUE(fs::exists(journal)) << "the writer never took its lock";
+  std::string detail;
+  DataTable rows;
+  EXPECT_EQ(ErrorOf([&] { rows = db.ExecuteQuery("SELECT v FROM tips ORDER BY rowid"); }, &detail), "") << detail;
+  EXPECT_EQ(rows.RowCount(), 2u) << "the read ran after the writer's commit";
+  EXPECT_EQ(writer.Wait(), 0);
+}
+
+// A WAL-mode database (its log folded back, as its writer leaves it) is read without making a -wal
+// or -shm file beside it, while open or after.
+TEST_F(SqliteDatabaseTest, AWalFileIsReadWithoutWritingBesideIt) {
+  const fs::path file = MakeDatabase("wal.db", "PRAGMA journal_mode=WAL; CREATE TABLE tips(v); INSERT INTO tips VALUES('a'), ('b');");
+  const std::string before = dbtest::ReadBytes(file);
+  auto names = [&] {
+    std::vector<std::string> found;
+    for (const auto& entry : fs::directory_iterator(dir())) found.push_back(entry.path().filename().string());
+    std::sort(found.begin(), found.end());
+    return found;
+  };
+  const std::vector<std::string> alone = {"wal.db", "wal.db.sql"};
+  ASSERT_EQ(names(), alone) << "the sqlite3 tool left its log";
+  SqliteDatabase db(file.string());
+  db.Open();
+  EXPECT_EQ(db.ExecuteQuery("SELECT v FROM tips").RowCount(), 2u);
+  EXPECT_EQ(names(), alone) << "while open";
+  db.Close();
+  EXPECT_EQ(names(), alone) << "after closing";
+  EXPECT_EQ(dbtest::ReadBytes(file), before);
 }
 
 }  // namespace

@@ -93,13 +93,22 @@ TEST_F(ReceiverTest, AReadPastTheEndDropsTheMessageAndTheNextOneIsRead) {
       Hex("00 7F 00 0A FF FF FB 4F  00 00"),                          // int cut short
       Hex("00 7F 00 10 FF FF FB 4F  00 00 00 07  00 09 41 6C"),       // text count past the end
       Hex("00 7F 00 06 FF FF"),                                       // not even an id
+      Hex("00 7F 00 0B FF FF FB 4F  00 00 00"),                       // int one byte short
+      Hex("00 7F 00 12 FF FF FB 4F  00 00 00 07  00 05 41 6C 69 63"),  // text one byte short
+      Hex("00 7F 00 0D FF FF FB 4F  00 00 00 07  00"),                 // text count one byte short
+      Hex("00 7F 00 07 FF FF FB"),                                    // id one byte short
       {},
   };
   for (const auto& message : shortMessages) Receive(message);
   EXPECT_TRUE(ScoreParser::parsed.empty());
   EXPECT_TRUE(Logged("消息读取越界，已丢弃"));
+  // Messages whose last field ends exactly at their end are read whole: a text, and a count of an
+  // empty text.
   Receive(kScore);
-  EXPECT_EQ(ScoreParser::parsed.size(), 1u);
+  Receive(Hex("00 7F 00 0E FF FF FB 4F  00 00 00 08  00 00"));
+  ASSERT_EQ(ScoreParser::parsed.size(), 2u);
+  EXPECT_EQ(ScoreParser::parsed[0], std::make_pair(7, std::string("Alice")));
+  EXPECT_EQ(ScoreParser::parsed[1], std::make_pair(8, std::string()));
   socket->Receiver(nullptr);
   EXPECT_TRUE(Logged("[Error] ==>  读取流为空，无法解析 "));
 }

@@ -33,7 +33,10 @@ class ChildProcess {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
-    if (quietStderr) posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    if (!stderrPath_.empty())
+      posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, stderrPath_.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+    else if (quietStderr)
+      posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
     std::vector<std::string> envStrings;
     for (char** e = environ; *e; ++e) envStrings.emplace_back(*e);
     envStrings.insert(envStrings.end(), env.begin(), env.end());
@@ -53,6 +56,9 @@ class ChildProcess {
     out_ = fds[0];
     return true;
   }
+
+  // The program's standard error goes to this file (appended) from the next Start on.
+  void RedirectStderr(std::string path) { stderrPath_ = std::move(path); }
 
   // The next line of output, or none after the timeout or at its end.
   std::optional<std::string> ReadLine(std::chrono::milliseconds timeout) {
@@ -106,6 +112,7 @@ class ChildProcess {
   pid_t pid_ = -1;
   int out_ = -1;
   std::string buffer_;
+  std::string stderrPath_;
 };
 
 // Runs a command to its end; its exit status (-1 when it could not start). Output discarded.

@@ -148,15 +148,19 @@ TEST(KcpTest, RefusesMalformedDatagramsWholeAndStaysUsable) {
   struct Hostile {
     const char* name;
     Bytes datagram;
+    bool refused = true;  // else taken and ignored
   };
   std::vector<Hostile> hostile = {
       {"empty", {}},
       {"shorter than a header", Bytes(good.begin(), good.begin() + 23)},
       {"another conversation", Segment(kConv + 1, Kcp::kCmdPush, 0, hi, 2)},
-      {"unknown command", Segment(kConv, 99, 0, hi, 2)},
+      {"unknown command 99", Segment(kConv, 99, 0, hi, 2)},
+      {"unknown command 0", Segment(kConv, 0, 0, hi, 2)},
+      {"command just below push", Segment(kConv, Kcp::kCmdPush - 1, 0, hi, 2)},
+      {"command just above window tell", Segment(kConv, Kcp::kCmdWindowTell + 1, 0, hi, 2)},
       {"length past the end", Segment(kConv, Kcp::kCmdPush, 0, hi, 3)},
       {"length near 2^32", Segment(kConv, Kcp::kCmdPush, 0, hi, 0xFFFFFFFFu)},
-      {"sn far outside the window", Segment(kConv, Kcp::kCmdPush, 0x80000000u, hi, 2)},
+      {"sn far outside the window", Segment(kConv, Kcp::kCmdPush, 0x80000000u, hi, 2), false},
   };
   // A good segment followed by a broken one: nothing of the datagram may be applied.
   Bytes mixed = good;
@@ -167,7 +171,7 @@ TEST(KcpTest, RefusesMalformedDatagramsWholeAndStaysUsable) {
   Kcp kcp(kConv, [](std::span<const std::uint8_t>) {});
   for (const auto& h : hostile) {
     SCOPED_TRACE(h.name);
-    kcp.Input(h.datagram, 1000);
+    EXPECT_EQ(kcp.Input(h.datagram, 1000), !h.refused);
     EXPECT_FALSE(kcp.Receive().has_value());
   }
   ASSERT_TRUE(kcp.Input(good, 1000));
