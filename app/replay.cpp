@@ -7,7 +7,7 @@
 
 #include "engine/scene/engine.h"
 #include "engine/store/player_prefs.h"
-#include "game/progress/prefs_keys.h"
+#include "game/shared/prefs_keys.h"
 
 namespace app {
 

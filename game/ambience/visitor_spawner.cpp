@@ -8,7 +8,7 @@
 #include "engine/scene/engine.h"
 #include "game/ambience/visitor.h"
 #include "game/match/game_manager.h"
-#include "game/progress/prefs_keys.h"
+#include "game/shared/prefs_keys.h"
 
 namespace game {
 

@@ -11,10 +11,10 @@
 #include "game/actors/powerup_ball_spawner.h"
 #include "game/ambience/visitor_spawner.h"
 #include "game/match/ball.h"
-#include "game/match/match_info.h"
-#include "game/progress/prefs_keys.h"
+#include "game/shared/match_info.h"
+#include "game/shared/prefs_keys.h"
 #include "game/progress/saved_progress.h"
-#include "game/scenes/scene_names.h"
+#include "game/shared/scene_names.h"
 #include "services/ads/ads_manager.h"
 #include "services/analytics/analytics_manager.h"
 

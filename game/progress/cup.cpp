@@ -1,7 +1,7 @@
 #include "game/progress/cup.h"
 
 #include "engine/scene/engine.h"
-#include "game/progress/prefs_keys.h"
+#include "game/shared/prefs_keys.h"
 #include "game/progress/saved_progress.h"
 
 namespace game {

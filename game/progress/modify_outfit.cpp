@@ -4,7 +4,7 @@
 
 #include "engine/core/console.h"
 #include "engine/scene/engine.h"
-#include "game/progress/prefs_keys.h"
+#include "game/shared/prefs_keys.h"
 #include "game/progress/saved_progress.h"
 
 namespace game {

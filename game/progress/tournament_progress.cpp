@@ -1,7 +1,7 @@
 #include "game/progress/tournament_progress.h"
 
 #include "engine/store/prefs_transaction.h"
-#include "game/progress/prefs_keys.h"
+#include "game/shared/prefs_keys.h"
 #include "game/progress/saved_progress.h"
 
 namespace game {

@@ -29,9 +29,9 @@
 #include "game/actors/player.h"
 #include "game/match/ball.h"
 #include "game/match/game_manager.h"
-#include "game/match/match_info.h"
+#include "game/shared/match_info.h"
 #include "game/scenes/match_scene_values.h"
-#include "game/scenes/scene_names.h"
+#include "game/shared/scene_names.h"
 #include "platform/ads/banner_view.h"
 #include "tests/support/temp_dir.h"
 
