@@ -17,7 +17,6 @@
 #include "framework/boot/hotfix/hotfix.h"
 #include "framework/core/event/app_event.h"
 #include "framework/core/resources/resources_mgr_service.h"
-#include "game/net/net_path_define.h"
 #include "platform/io/network_reachability.h"
 #include "platform/io/timer_service.h"
 #include "platform/main_thread_queue.h"
@@ -126,7 +125,6 @@ bool BootStart::Prepare(engine::Engine& engine, const BootOptions& options, std:
     platform::SetReachability(platform::NetworkReachability::NotReachable);
   else
     platform::SetReachability(reachability.value_or(platform::NetworkReachability::ReachableViaLocalAreaNetwork));
-  game::NetPathDefine::Configure(boot.internalBase, boot.overseaBase);
 
   store_ = std::make_unique<platform::WritableStore>(dataDir);
   store_->RemoveStaleTemporaries();

@@ -6,10 +6,10 @@
 #include "engine/render/camera.h"
 #include "engine/scene/engine.h"
 #include "engine/store/prefs_transaction.h"
-#include "game/shared/match_info.h"
-#include "game/shared/prefs_keys.h"
 #include "game/progress/saved_progress.h"
 #include "game/progress/tournament_progress.h"
+#include "game/shared/match_info.h"
+#include "game/shared/prefs_keys.h"
 #include "game/shared/scene_names.h"
 
 namespace game {

@@ -4,8 +4,8 @@
 
 #include "engine/core/console.h"
 #include "engine/scene/engine.h"
-#include "game/shared/prefs_keys.h"
 #include "game/progress/saved_progress.h"
+#include "game/shared/prefs_keys.h"
 
 namespace game {
 

@@ -4,12 +4,12 @@
 
 #include "engine/core/console.h"
 #include "engine/scene/engine.h"
+#include "engine/store/prefs_transaction.h"
 #include "game/progress/character_roster.h"
 #include "game/progress/modify_outfit.h"
 #include "game/progress/outfit.h"
-#include "engine/store/prefs_transaction.h"
-#include "game/shared/prefs_keys.h"
 #include "game/progress/saved_progress.h"
+#include "game/shared/prefs_keys.h"
 #include "game/shared/scene_names.h"
 
 namespace game {

@@ -3,8 +3,8 @@
 #include "engine/scene/engine.h"
 #include "game/scenes/dance_scene_builder.h"
 #include "game/scenes/match_scene_builder.h"
-#include "game/shared/scene_names.h"
 #include "game/scenes/shop_scene_builder.h"
+#include "game/shared/scene_names.h"
 
 namespace game {
 

@@ -10,8 +10,8 @@
 #include "game/actors/player.h"
 #include "game/match/ball.h"
 #include "game/match/game_manager.h"
-#include "game/shared/prefs_keys.h"
 #include "game/scenes/game_scenes.h"
+#include "game/shared/prefs_keys.h"
 #include "game/shared/scene_names.h"
 
 namespace {

@@ -32,7 +32,7 @@ class EventSystemDispatcherCenter final : public IEventSystemDispatcherCenter {
   using EventChannelMap =
       std::unordered_map<std::string, std::shared_ptr<IEventSystemChannel>, StringHash, std::equal_to<>>;
 
-  // The store, created on first use.
+  // The store, created on first use. Spelled so (sic) as the store's published name.
   static EventSystemDispatcherCenter& Instnace() { return instance_ ? *instance_ : CreateInstance(); }
   // Drops the store; the next Instnace() is a fresh, empty one.
   static void ResetInstance();
