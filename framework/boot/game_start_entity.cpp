@@ -24,6 +24,7 @@
 #include "platform/io/hashes.h"
 #include "platform/io/network_reachability.h"
 #include "platform/io/packaged_files.h"
+#include "platform/io/safe_name.h"
 #include "platform/io/writable_store.h"
 #include "platform/uikit/ui_system.h"
 
@@ -47,10 +48,7 @@ std::string Trimmed(std::string_view text) {
 }
 
 bool SameLowerHex(const std::string& a, const std::optional<std::string>& b) {
-  if (!b || a.size() != b->size()) return false;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (a[i] != static_cast<char>(std::tolower(static_cast<unsigned char>((*b)[i])))) return false;
-  return true;
+  return b && platform::SameHexDigest(a, *b);
 }
 
 }  // namespace

@@ -12,17 +12,10 @@
 #include "platform/io/bundle_reader.h"
 #include "platform/io/gzip.h"
 #include "platform/io/hashes.h"
+#include "platform/io/safe_name.h"
 #include "platform/main_thread_queue.h"
 
 namespace framework {
-
-namespace {
-bool SameHex(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-         });
-}
-}  // namespace
 
 AssetBundleResUpdate::AssetBundleResUpdate(platform::WritableStore& store, const platform::PackagedFiles* packaged,
                                            HttpClientFactory httpFactory, platform::TimerService& timers,
@@ -105,7 +98,7 @@ void AssetBundleResUpdate::OnListBody(std::string body, std::optional<std::strin
   }
   if (expectedListSha256) {
     const std::string actual = platform::Sha256Hex(*text);
-    if (!SameHex(actual, *expectedListSha256)) {
+    if (!platform::SameHexDigest(actual, *expectedListSha256)) {
       Stop("Version文件校验失败 SHA-256 = " + actual + " expected = " + *expectedListSha256);
       return;
     }
