@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <string_view>
 #include <system_error>
+#include <utility>
 
 #include "engine/scene/engine.h"
 #include "framework/boot/boot_process_state.h"
@@ -24,6 +25,7 @@
 #include "platform/settings_sections.h"
 #include "platform/uikit/ui_system.h"
 #include "services/localization/language_setting.h"
+#include "services/localization/ui_helper.h"
 
 namespace app {
 
@@ -55,6 +57,12 @@ services::SystemLanguage SystemLanguageFromLocale() {
     const std::string_view v(value);
     if (v.starts_with("zh_TW") || v.starts_with("zh_HK")) return services::SystemLanguage::ChineseTraditional;
     if (v.starts_with("zh")) return services::SystemLanguage::ChineseSimplified;
+    const std::pair<std::string_view, services::SystemLanguage> others[] = {
+        {"ko", services::SystemLanguage::Korean},   {"ja", services::SystemLanguage::Japanese},
+        {"fr", services::SystemLanguage::French},   {"de", services::SystemLanguage::German},
+        {"es", services::SystemLanguage::Spanish},  {"ru", services::SystemLanguage::Russian}};
+    for (const auto& [prefix, language] : others)
+      if (v.starts_with(prefix)) return language;
     return services::SystemLanguage::English;
   }
   return services::SystemLanguage::English;
@@ -85,6 +93,7 @@ void BootStart::ResetProcessState() { framework::BootProcessState::Reset(); }
 
 bool BootStart::Prepare(engine::Engine& engine, const BootOptions& options, std::string& error) {
   headless_ = options.headless;
+  deviceLanguage_ = options.deviceLanguage;
   engine_ = &engine;
   align_ = options.alignSceneLoadFrames;
   if (!options.remoteNode.empty() && options.remoteNode != "internal" && options.remoteNode != "oversea") {
@@ -143,6 +152,11 @@ bool BootStart::Prepare(engine::Engine& engine, const BootOptions& options, std:
     finished_ = true;
   };
   FillModuleServices(engine);
+  // The loading page is made before the module picks the language: it shows in the language the
+  // module will pick, the player's setting or else the device's.
+  const std::string language =
+      env_.module.language.empty() ? env_.moduleServices.converLanguage() : env_.module.language;
+  services::UIHelper::SetUILanguage(language, true);
 
   framework::BootScene::Register(engine.scenes(), &env_);
   if (!engine.LoadSceneNow(framework::BootScene::kName)) {
@@ -155,7 +169,10 @@ bool BootStart::Prepare(engine::Engine& engine, const BootOptions& options, std:
 void BootStart::FillModuleServices(engine::Engine& engine) {
   framework::ModuleServices& s = env_.moduleServices;
   s.languageSetting = env_.module.language;
-  s.converLanguage = [] { return services::LanguageSetting::Instance().ConverLanguage(SystemLanguageFromLocale()); };
+  s.converLanguage = [device = deviceLanguage_] {
+    return services::LanguageSetting::Instance().ConverLanguage(device ? SystemLanguageFromLocale()
+                                                                       : services::SystemLanguage::Unknown);
+  };
   s.setLanguage = [](const std::string& code, bool isLocal) {
     services::LanguageSetting::Instance().SetGameLanguage(code, isLocal);
   };

@@ -44,6 +44,10 @@ struct BootOptions {
   bool offlineUnlessRemote = false;
   // The headless front end answers the node choice itself.
   bool headless = true;
+  // The language rule sees the device's language; without it the rule answers as for an unknown
+  // one (the default language), so that a headless run or a replay plays the same on every
+  // machine (the module's loading tip draws from the shared generator).
+  bool deviceLanguage = true;
   // Headless: the module's scene load takes effect on a frame whose number is a multiple of this,
   // so that the match starts at the same phase of the fixed physics step as a direct start (six
   // frames of 1/60 s are five steps of 0.02 s) and a seed plays the same matches. 0: at once.
@@ -99,6 +103,7 @@ class BootStart {
   int align_ = 0;
   std::optional<std::string> deferredScene_;
   bool headless_ = true;
+  bool deviceLanguage_ = true;
   bool finished_ = false;
   double seconds_ = 0.0;
 };

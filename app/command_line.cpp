@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <iostream>
 
+#include "app/console_policy.h"
 #include "app/data_folder.h"
 #include "app/headless_runner.h"
 #include "app/option_checks.h"
@@ -35,6 +36,10 @@ int RunCommandLine(int argc, char** argv, const WindowRunner& runWindow) {
                "Run with no command to play in a window (or, without a display, a short headless demo)."};
   cli.set_version_flag("--version", std::string("zeph ") + ZEPH_VERSION);
   cli.require_subcommand(0, 1);
+  // Given before or after the command.
+  cli.fallthrough();
+  bool verbose = false;
+  cli.add_flag("--verbose", verbose, "Show every log line on stderr, not only warnings and errors");
 
   SimCommand simCommand;
   SimOptions& sim = simCommand.run;
@@ -78,6 +83,7 @@ int RunCommandLine(int argc, char** argv, const WindowRunner& runWindow) {
     return 2;
   }
   CLI11_PARSE(cli, argc, argv);
+  const ConsolePolicy console(verbose);
   if (updateCmd->parsed()) return RunUpdate(update, std::cout, std::cerr);
   if (playCmd->parsed() && !HaveDisplay() && play.screenshot.empty()) {
     std::cerr << "zeph play: no display (neither DISPLAY nor WAYLAND_DISPLAY is set); to play on a virtual one, run "

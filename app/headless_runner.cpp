@@ -68,6 +68,7 @@ bool RunStartup(AppFrame& frame, const SimOptions& options, BootStart& boot, Sta
   bo.offline = options.offline;
   bo.offlineUnlessRemote = true;
   bo.headless = true;
+  bo.deviceLanguage = false;
   bo.alignSceneLoadFrames = 6;
   if (std::string error; !boot.Prepare(eng, bo, error)) {
     engine::Console::Error("zeph sim: " + error);

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <fstream>
 
+#include "engine/render/camera.h"
 #include "engine/scene/engine.h"
 #include "engine/store/player_prefs.h"
 #include "game/shared/prefs_keys.h"
@@ -75,6 +76,8 @@ void Replay::Trace(engine::Engine& eng) {
   h.Add(eng.time().timeScale());
   for (char c : eng.scene().name()) h.Add(c);
   for (const auto& object : eng.scene().objects()) {
+    // The camera only looks on: where it stands is no part of the run.
+    if (object->GetComponent<engine::Camera>()) continue;
     h.Add(object->activeSelf());
     h.Add(object->transform().position());
   }

@@ -12,6 +12,7 @@
 #include "engine/scene/engine.h"
 #include "engine/ui/screen.h"
 #include "engine/ui/ui_rect.h"
+#include "app/window/stroke_pose.h"
 #include "game/match/ball.h"
 
 namespace app::window {
@@ -137,6 +138,7 @@ void ClipPlayer::Update(engine::Engine& eng) {
   figures_.clear();
   const game::Ball* ball = eng.scene().FindObjectOfType<game::Ball>();
   ballInPlay_ = ball != nullptr;
+  ballBefore_ = ball_;
   if (ball) ball_ = ball->transform().position();
   fov_.clear();
   const double now = eng.time().realTime();
@@ -333,29 +335,36 @@ void ClipPlayer::Evaluate3d(const Animator& a, double gameTime, uint64_t key) {
     f.chestLean += 8.0f * run;
     f.chestTwist = 6.0f * stride * run;
 
-    const float hit = age(a.LastTriggerTime("Hit right"));
-    const float serve = std::min(age(a.LastTriggerTime("Serve")), age(a.LastTriggerTime("Power serve")));
+    const double hitAt = a.LastTriggerTime("Hit right");
+    const double serveAt = std::max(a.LastTriggerTime("Serve"), a.LastTriggerTime("Power serve"));
+    const float hit = age(hitAt);
+    const float serve = age(serveAt);
     const bool power = age(a.LastTriggerTime("Power serve")) <= serve;
-    if (hit < serve && hit < 0.6f) {
-      // Forehand: the trigger fires as the ball is struck, so the racket reaches the ball within
-      // the first frame (aimed at where the ball was), then follows through across the body.
-      const glm::vec3 ballAt = AimOf(go, a.LastTriggerTime("Hit right"), key);
-      const glm::vec3 shoulder(0.26f, 1.41f, 0.0f);
-      const glm::vec3 d = ballAt - shoulder;
-      const float around = std::clamp(glm::degrees(std::atan2(d.z, std::max(d.x, 0.05f))), -20.0f, 100.0f);
-      const float up = std::clamp(glm::degrees(std::atan2(d.y, std::hypot(d.x, d.z))), -70.0f, 40.0f);
-      FigureRig::Arm& r = f.arms[0];
-      const float w = 1.0f - Clamp01((hit - 0.42f) / 0.18f);  // back to the run or rest pose
-      const float contact = 83.0f + up;  // level with the shoulder at 83 (the rest spread adds 7)
-      r.spread += (Keyframes(hit, {{0.0f, contact}, {0.05f, contact}, {0.26f, 60.0f}, {0.42f, 40.0f}}) - r.spread) * w;
-      r.sweep += (Keyframes(hit, {{0.0f, around - 10.0f}, {0.04f, around}, {0.26f, std::max(around, 40.0f) + 70.0f},
-                                  {0.42f, 110.0f}}) - r.sweep) * w;
-      r.raise += (Keyframes(hit, {{0.0f, 0.0f}, {0.06f, 0.0f}, {0.26f, 35.0f}}) - r.raise) * w;
-      r.elbow += (Keyframes(hit, {{0.0f, 5.0f}, {0.06f, 5.0f}, {0.26f, 55.0f}}) - r.elbow) * w;
-      f.chestTwist += Keyframes(hit, {{0.0f, 0.0f}, {0.06f, 0.0f}, {0.26f, 35.0f}, {0.6f, 0.0f}});
-      f.arms[1].raise += 30.0f * w;
-      f.arms[1].sweep += 20.0f * w;
-    } else if (serve < 0.9f) {
+    // A bar shot at a ball held high over the figure is a serve; one at a ball in the rally is
+    // a stroke whose wind-up fills the 0.28 s before the ball leaves.
+    constexpr float kBarStrike = 0.28f;
+    const bool serving = serve < hit && serve < 0.9f;
+    const glm::vec3 held = serving ? AimOf(go, serveAt, key) : glm::vec3(0.0f);
+    const bool overhead = serving && held.y > 1.6f;
+    if (hit < serve && hit < StrokePose::kDone) {
+      // The trigger fires as the ball is struck, so the racket is at the ball (where it was
+      // when the trigger was seen) in the first frame, then follows through.
+      StrokePose::Swing(f, AimOf(go, hitAt, key), hit);
+    } else if (serving && !overhead) {
+      const float toStrike = serve - kBarStrike;
+      if (toStrike < -StrokePose::kSwingIn)
+        StrokePose::WindUp(f, held, serve / (kBarStrike - StrokePose::kSwingIn));
+      else
+        StrokePose::Swing(f, held, toStrike);
+    } else if (!serving && ballInPlay_) {
+      // A ball on its way to the figure: the racket goes back on its side as it comes.
+      const engine::Transform& t = go.transform();
+      const glm::mat4 toLocal = glm::inverse(Translate(t.position()) * glm::mat4_cast(t.rotation()));
+      const glm::vec3 coming = toLocal * glm::vec4(ball_, 1.0f);
+      const glm::vec3 before = toLocal * glm::vec4(ballBefore_, 1.0f);
+      if (coming.z < before.z - 1e-4f)
+        StrokePose::WindUp(f, coming, Clamp01((5.5f - coming.z) / 3.5f) * Clamp01((coming.z + 0.6f) / 0.6f));
+    } else if (overhead) {
       // Serve: the left hand tosses, the racket drops behind the back, strikes at full stretch
       // over the head when the ball leaves (0.28 s) and follows through across the front.
       FigureRig::Arm& r = f.arms[0];
@@ -407,9 +416,9 @@ void ClipPlayer::Evaluate3d(const Animator& a, double gameTime, uint64_t key) {
         l = {20.0f, 40.0f, 0.0f, 30.0f};
         for (FigureRig::Leg& leg : f.legs) leg.knee = 30.0f * (1.0f - std::abs(beat));
         break;
-      case 2:  // spins on the spot, arms out
+      case 2:  // spins on the spot, arms swung out low
         body = Translate({0.0f, std::abs(std::sin(t * 8.0f)) * 0.08f, 0.0f}) * RotateY(t * 290.0f);
-        r = {0.0f, 80.0f, 0.0f, 10.0f};
+        r = {15.0f, 55.0f, 25.0f, 35.0f + 15.0f * beat};
         l = r;
         break;
       case 3:  // sways side to side, arms up

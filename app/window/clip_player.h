@@ -7,9 +7,11 @@
 //              "fade" (full-screen cover: clears when the scene starts, covers after
 //              "transition"), "pulse" (grows and flashes on any trigger), "fadeout" (gone after
 //              "Fade"), "title" (pops in when the scene starts; bounces while "Won")
-//   3D         "character" (idle breathing, run cycle while "Moving", forehand on "Hit right"
-//              whose racket meets the ball as the trigger fires, serve with toss on "Serve" and
-//              "Power serve", the racket striking when the ball leaves at 0.28 s), "dance" (dance
+//   3D         "character" (idle breathing, run cycle while "Moving", the racket taken back as
+//              the ball comes; on "Hit right" a forehand or backhand by the ball's side whose
+//              racket meets the ball as the trigger fires, or a reach for a ball out of reach;
+//              on "Serve" and "Power serve" a serve with toss for a ball held overhead, else a
+//              stroke wound up to strike when the ball leaves at 0.28 s), "dance" (dance
 //              "Type" 1 to 7, disbelief for 0; it moves the parent when the animator sits on an
 //              empty child), "crowd" ("Cheer" and "Sad", blended by "CheeringType" and
 //              "SadType", idle variant "Type"), "eyes" (blink), "ring" (pulses
@@ -103,6 +105,7 @@ class ClipPlayer {
   std::unordered_map<uint64_t, Aim> aims_;
   bool ballInPlay_ = false;
   glm::vec3 ball_{0.0f};
+  glm::vec3 ballBefore_{0.0f};  // where the ball was in the frame drawn before
 };
 
 }  // namespace app::window

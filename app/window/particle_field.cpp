@@ -6,6 +6,7 @@
 
 #include "engine/anim/particle_system.h"
 #include "engine/scene/engine.h"
+#include "game/match/ball.h"
 
 namespace app::window {
 
@@ -21,6 +22,39 @@ const glm::vec4 kConfettiColours[] = {
     {0.30f, 0.85f, 0.45f, 1.0f}, {0.98f, 0.45f, 0.80f, 1.0f}, {1.0f, 1.0f, 1.0f, 1.0f},
 };
 }  // namespace
+
+void ParticleField::Trail(engine::Engine& eng, float dt) {
+  const game::Ball* ball = eng.scene().FindObjectOfType<game::Ball>();
+  if (!ball) return;
+  // Its own emitter, apart from any particle system on the ball's object.
+  const uint64_t key = KeyOf(ball->lifeHandle()) ^ (1ull << 63);
+  auto [it, inserted] = emitters_.try_emplace(key);
+  Emitter& e = it->second;
+  e.seen = true;
+  const glm::vec3 at = ball->transform().position();
+  const glm::vec3 from = e.lastPosition;
+  e.lastPosition = at;
+  // A ball put back for a serve jumps: no trail across the court.
+  const float step = glm::distance(at, from);
+  if (inserted || dt <= 0.0f || step > 1.5f) return;
+  // The trail ends a ball's width behind it, so that it never veils the ball itself.
+  constexpr float kGap = 0.25f;
+  if (step <= kGap) return;
+  const glm::vec3 end = at - (at - from) * (kGap / step);
+  constexpr int kPerFrame = 5;
+  for (int i = 0; i < kPerFrame && particles_.size() < kMaxParticles; ++i) {
+    Particle p;
+    p.owner = key;
+    p.position = glm::mix(from, end, static_cast<float>(i) / kPerFrame);
+    p.color = {1.0f, 0.97f, 0.72f, 0.5f};
+    // Puffs laid down earlier in the frame are older, so the trail tapers evenly.
+    p.age = dt * static_cast<float>(kPerFrame - i) / kPerFrame;
+    p.life = 0.12f + p.age;
+    p.size = 0.2f;
+    p.endSize = 0.03f;
+    particles_.push_back(p);
+  }
+}
 
 glm::vec3 ParticleField::InBall(float radius) {
   glm::vec3 v;
@@ -54,6 +88,7 @@ void ParticleField::Update(engine::Engine& eng) {
     e.playCount = ps->playCount();
     e.lastPosition = at;
   }
+  Trail(eng, dt);
   for (auto& [key, e] : emitters_) e.seenLastFrame = e.seen;
   // Hidden or removed systems take their particles with them.
   std::erase_if(particles_, [this](const Particle& p) {

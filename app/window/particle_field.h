@@ -1,7 +1,8 @@
 #pragma once
 // Simple particles for the scene's particle systems, simulated by the window on game time (a
 // paused game freezes them). Kinds: "dust" and "fire" stream while playing; "sparks" burst and
-// trickle; "flash" and "confetti" burst; any other kind bursts a puff in its colour. A burst
+// trickle; "flash" and "confetti" burst; any other kind bursts a puff in its colour. The ball
+// leaves a short fading trail while it moves. A burst
 // starts on Play() and when the system's object comes back into view while playing. Particles of
 // a system that is hidden or gone disappear with it. The window's own generator is used, so the
 // game's shared one sees no draws.
@@ -59,6 +60,7 @@ class ParticleField {
               Emitter& e);
   float Uniform(float a, float b) { return std::uniform_real_distribution<float>(a, b)(rng_); }
   glm::vec3 InBall(float radius);
+  void Trail(engine::Engine& engine, float dt);
 
   std::mt19937 rng_;
   std::unordered_map<uint64_t, Emitter> emitters_;

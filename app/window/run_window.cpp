@@ -178,6 +178,7 @@ bool WindowRun::StartGame() {
     bo.offline = options_.offline;
     // A person presses a node button; an unattended run answers for them.
     bo.headless = unattended_ || replay_ || !options_.remoteNode.empty();
+    bo.deviceLanguage = !replay_;
     if (replay_) {
       // The start-up of `zeph sim`, which the recording began after.
       bo.offlineUnlessRemote = true;

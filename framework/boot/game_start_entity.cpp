@@ -136,6 +136,8 @@ void GameStartEntity::CheckRemoteNode() {
     }
     if (!root) {
       ShowRemoteNodeSelect(true);
+      // A page without node buttons cannot ask: the internal node, as a player who is not asked.
+      if (!nodeChoiceOffered()) SelectRemoteNode("btn_internal");
       return;
     }
     gm.ResRemotePath = *root;
@@ -152,14 +154,16 @@ void GameStartEntity::CheckRemoteNode() {
   Init();
 }
 
-void GameStartEntity::OnEventSelectRemoteNode(platform::uikit::Button& sender) {
+void GameStartEntity::OnEventSelectRemoteNode(platform::uikit::Button& sender) { SelectRemoteNode(sender.name()); }
+
+void GameStartEntity::SelectRemoteNode(std::string_view buttonName) {
   // One choice per launch: a second press while the flow runs changes nothing.
   if (!nodeChoiceShown()) return;
   GameMain& gm = main();
-  if (sender.name() == "btn_internal") {
+  if (buttonName == "btn_internal") {
     gm.ResRemotePath = gm.InternalResFullPath();
     report_.node = "china";
-  } else if (sender.name() == "btn_oversea") {
+  } else if (buttonName == "btn_oversea") {
     gm.ResRemotePath = gm.OverseaResFullPath();
     report_.node = "oversea";
   }
@@ -201,7 +205,8 @@ void GameStartEntity::DiffVersionDeleteRes() {
 }
 
 void GameStartEntity::CopyBaseDatas() {
-  if (main().ResLoadType != AssetLoadType::Assetbundle || !env_ || !env_->store || !env_->packaged) return;
+  // In both resource modes: the module and the database are read from the store in either.
+  if (!env_ || !env_->store || !env_->packaged) return;
   platform::WritableStore& store = *env_->store;
   const std::pair<std::string_view, std::string_view> copies[] = {{FrameDefine::DllName, kPackagedModule},
                                                                   {FrameDefine::DatabaseName, kPackagedDatabase}};

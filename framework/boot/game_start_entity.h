@@ -85,7 +85,7 @@ class GameStartEntity {
   void ShowRemoteNodeSelect(bool show);
   void Dispose();
 
-  // True while the node choice is shown.
+  // True while the flow waits for the node choice to be answered.
   bool nodeChoiceShown() const;
   // Presses a button of the node choice ("btn_internal" or "btn_oversea"), as the player would;
   // false when the choice is not shown or has no such button.
@@ -94,6 +94,9 @@ class GameStartEntity {
   // --- the flow ---
   void CheckRemoteNode();
   void OnEventSelectRemoteNode(platform::uikit::Button& sender);
+  // The node of that button ("btn_internal" or "btn_oversea"; another name keeps the root), as
+  // its press does.
+  void SelectRemoteNode(std::string_view buttonName);
   void Init();
   void DiffVersionDeleteRes();
   void CopyBaseDatas();
@@ -161,6 +164,10 @@ class GameStartEntity {
   // The SHA-256 the stored module must have: none for the packaged first-run copy (or without a
   // stored record), else the stored record's "CodeSha256".
   std::optional<std::string> ExpectedStoredModuleSha256() const;
+  // A node button of the page, or none.
+  std::shared_ptr<platform::uikit::Button> NodeButton(std::string_view buttonName) const;
+  // True when the page has a node button for the player to press.
+  bool nodeChoiceOffered() const;
   std::optional<std::string> ReadPrefString(std::string_view key) const;
   void WritePrefString(std::string_view key, const std::string& value);
   void Finish();
@@ -174,6 +181,7 @@ class GameStartEntity {
   std::vector<std::shared_ptr<EventItemHandler>> receipts_;
   std::vector<platform::TimerService::Id> timers_;
   std::string versionFileName_;
+  bool nodeChoiceOpen_ = false;
   bool requestOutstanding_ = false;
   bool awaitingResources_ = false;
   bool eventsRegistered_ = false;

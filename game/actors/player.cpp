@@ -14,6 +14,7 @@
 #include "game/match/game_manager.h"
 #include "game/progress/saved_progress.h"
 #include "game/shared/prefs_keys.h"
+#include "services/localization/language_setting.h"
 
 namespace game {
 
@@ -32,7 +33,8 @@ void Player::Start() {
   // Every match scene names its tournament, the bonus round (which has no score labels) too.
   if (matchLabel)
     if (auto* t = matchLabel->GetComponent<engine::Text>())
-      t->text = "Tournament #" + std::to_string(SavedProgress::Get(engine().prefs(), PrefsKeys::Tournament) + 1);
+      t->text = services::LanguageSetting::Instance().GetText("Tournament #") +
+                std::to_string(SavedProgress::Get(engine().prefs(), PrefsKeys::Tournament) + 1);
   showBar_KillSwitch_ = false;
 }
 

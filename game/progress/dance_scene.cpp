@@ -11,6 +11,7 @@
 #include "game/shared/match_info.h"
 #include "game/shared/prefs_keys.h"
 #include "game/shared/scene_names.h"
+#include "services/localization/language_setting.h"
 
 namespace game {
 
@@ -44,7 +45,7 @@ void DanceScene::Start() {
 void DanceScene::StartLost() {
   engine().renderSettings().fogColor = loseFog;
   if (auto* cam = scene().FindObjectOfType<engine::Camera>()) cam->backgroundColor = loseFog;
-  if (title) title->text = "Keep trying!";
+  if (title) title->text = services::LanguageSetting::Instance().GetText("Keep trying!");
   const int dance = engine().random().Range(1, kDances + 1);
   if (opponent) opponent->SetInteger("Type", dance);
   TournamentProgress(engine().prefs()).RecordLoss();
@@ -54,7 +55,7 @@ void DanceScene::StartWon() {
   auto& prefs = engine().prefs();
   engine().renderSettings().fogColor = winFog;
   if (auto* cam = scene().FindObjectOfType<engine::Camera>()) cam->backgroundColor = winFog;
-  if (title) title->text = "Winner";
+  if (title) title->text = services::LanguageSetting::Instance().GetText("Winner");
   const int dance = engine().random().Range(1, kDances + 1);
   if (player) player->SetInteger("Type", dance);
 
@@ -75,7 +76,8 @@ void DanceScene::StartWon() {
       tournamentTitle->shadowColor = {name.textColor.r, name.textColor.g, name.textColor.b, 0.5f};
     }
   }
-  if (tournamentSmallLabel) tournamentSmallLabel->text = "Tournament #" + std::to_string(t + 1);
+  if (tournamentSmallLabel)
+    tournamentSmallLabel->text = services::LanguageSetting::Instance().GetText("Tournament #") + std::to_string(t + 1);
   wonTournament_ = progress.RecordWin();
 }
 

@@ -1,5 +1,7 @@
 #include "game/scenes/match_scene_builder.h"
 
+#include "services/localization/language_setting.h"
+
 #include <algorithm>
 #include <cmath>
 #include <string>
@@ -411,9 +413,13 @@ void MatchSceneBuilder::Build(engine::Scene& scene, bool bonus) const {
   }
 
   // --- camera ---
-  GameObject* camGo = kit.Empty("Main Camera", nullptr, {0.0f, v.playerStart.y + v.camHeightNoMove,
-                                                         v.playerStart.z - v.camDistanceNoMove});
-  camGo->transform().SetRotation(engine::Euler(52.883f, 180.0f, 0.0f));
+  // The scene pose is the pose the camera's own view would take behind the player's start, so that
+  // switching the controller on at the first hit moves nothing.
+  const Vec3 camStart = v.camIsMove0
+                            ? Vec3{v.playerStart.x, v.playerStart.y + v.camHeight, v.playerStart.z - v.camDistance}
+                            : Vec3{0.0f, v.playerStart.y + v.camHeightNoMove, v.playerStart.z - v.camDistanceNoMove};
+  GameObject* camGo = kit.Empty("Main Camera", nullptr, camStart);
+  camGo->transform().SetRotation(engine::Euler(v.camIsMove0 ? v.camPitch : 52.883f, 180.0f, 0.0f));
   auto* cam = camGo->AddComponent<engine::Camera>();
   cam->fieldOfView = v.camFieldOfView;
   cam->backgroundColor = {0.55f, 0.72f, 0.9f, 1.0f};
@@ -426,6 +432,7 @@ void MatchSceneBuilder::Build(engine::Scene& scene, bool bonus) const {
   cm->rotationForce = v.camRotationForce;
   cm->zoomHeightMultiplier = v.camZoomHeightMultiplier;
   cm->camTarget = playerGo;
+  cm->isMove_0 = v.camIsMove0;
   // Off until the first hit switches it on; until then the camera holds its scene pose.
   cm->SetEnabled(false);
   gm->cameraMovement = cm;
@@ -520,6 +527,8 @@ void MatchSceneBuilder::Build(engine::Scene& scene, bool bonus) const {
   engine::Text* praise = kit.UiText("Praise", canvas, "", {0.5f, 0.52f}, {0, 0}, 90, white, 19);
   auto* et = praise->gameObject().AddComponent<EncouragingText>();
   et->states = v.praise;
+  for (TextState& state : et->states)
+    for (std::string& words : state.texts) words = services::LanguageSetting::Instance().GetText(words);
   et->label = praise;
   et->anim = kit.AddAnimator(&praise->gameObject(), "popup");
   et->duration = v.praiseDuration;

@@ -1,5 +1,7 @@
 #include "game/scenes/scene_kit.h"
 
+#include "services/localization/language_setting.h"
+
 namespace game {
 
 using engine::GameObject;
@@ -36,7 +38,8 @@ GameObject* SceneKit::UiObject(const std::string& name, GameObject* parent, Vec2
 engine::Text* SceneKit::UiText(const std::string& name, GameObject* parent, const std::string& text, Vec2 anchor,
                                Vec2 offset, float fontSize, engine::Color color, int layer) {
   GameObject* go = UiObject(name, parent, anchor, offset, {1000.0f, fontSize * 1.4f}, layer);
-  auto* t = go->AddComponent<engine::Text>(text, fontSize, color);
+  // The scene's words in the player's language where the game texts have them.
+  auto* t = go->AddComponent<engine::Text>(services::LanguageSetting::Instance().GetText(text), fontSize, color);
   t->shadowColor = {0.0f, 0.0f, 0.0f, 0.45f};
   return t;
 }
@@ -50,7 +53,7 @@ engine::Image* SceneKit::UiImage(const std::string& name, GameObject* parent, en
 engine::Button* SceneKit::UiButton(const std::string& name, GameObject* parent, const std::string& label,
                                    Vec2 anchor, Vec2 offset, Vec2 size, std::function<void()> onClick, int layer) {
   GameObject* go = UiObject(name, parent, anchor, offset, size, layer);
-  return go->AddComponent<engine::Button>(label, std::move(onClick));
+  return go->AddComponent<engine::Button>(services::LanguageSetting::Instance().GetText(label), std::move(onClick));
 }
 
 }  // namespace game

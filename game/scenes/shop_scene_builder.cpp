@@ -1,5 +1,7 @@
 #include "game/scenes/shop_scene_builder.h"
 
+#include "services/localization/language_setting.h"
+
 #include <string>
 
 #include "engine/render/camera.h"
@@ -52,7 +54,8 @@ void ShopSceneBuilder::Build(engine::Scene& scene) const {
                                    [shop] { shop->ChangeCharacter(false); })->gameObject();
   shop->rightButton = &kit.UiButton("Right arrow", canvas, ">", {1.0f, 0.5f}, {-110, 0}, {150, 150},
                                     [shop] { shop->ChangeCharacter(true); })->gameObject();
-  shop->unlockButton = &kit.UiButton("Unlock button", canvas, "Unlock · " + std::to_string(kCosts) + " diamonds",
+  shop->unlockButton = &kit.UiButton("Unlock button", canvas, services::LanguageSetting::Instance().GetText("Unlock · ") + std::to_string(kCosts) +
+                                         services::LanguageSetting::Instance().GetText(" diamonds"),
                                      {0.5f, 0.12f}, {0, 0}, {620, 150}, [shop] { shop->Unlock(); })->gameObject();
   shop->selectButton = &kit.UiButton("Select button", canvas, "Play", {0.5f, 0.12f}, {0, 0}, {460, 150},
                                      [shop] { shop->Select(); })->gameObject();

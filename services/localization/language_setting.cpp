@@ -66,10 +66,25 @@ std::string LanguageSetting::GetText(std::string_view _source) const {
 }
 
 std::string LanguageSetting::ConverLanguage(SystemLanguage _language) const {
-  if (!IsChinese(_language))
-    framework::Log::Error("无法获取到设备系统语言" + std::string(SystemLanguageName(_language)) + " 使用默认语言 = " +
-                          LanguageDefine::DefaultLanguage);
-  return LanguageDefine::DefaultLanguage;
+  // The system language's own texts where the game has them; a reader of another language gets
+  // English rather than Chinese, and an unknown language the default.
+  const auto hasTexts = [this](std::string_view code) {
+    return !assets_.BuiltinText("Localization/Text/" + std::string(code)).empty();
+  };
+  std::string wanted;
+  switch (_language) {
+    case SystemLanguage::Chinese:
+    case SystemLanguage::ChineseSimplified: wanted = LanguageDefine::ZH_CN; break;
+    case SystemLanguage::ChineseTraditional: wanted = LanguageDefine::ZH_TW; break;
+    case SystemLanguage::Korean: wanted = LanguageDefine::KO; break;
+    case SystemLanguage::Unknown: return LanguageDefine::DefaultLanguage;
+    default: wanted = LanguageDefine::EN_US; break;
+  }
+  if (hasTexts(wanted)) return wanted;
+  const std::string fallback =
+      IsChinese(_language) || !hasTexts(LanguageDefine::EN_US) ? LanguageDefine::DefaultLanguage : std::string(LanguageDefine::EN_US);
+  framework::Log::Info("系统语言" + std::string(SystemLanguageName(_language)) + "没有游戏文本, 使用 = " + fallback);
+  return fallback;
 }
 
 }  // namespace services

@@ -29,7 +29,9 @@ class LanguageSetting {
   void SetGameLanguage(const std::string& _language, bool _isLocal);
   // The text for a key, or the key itself.
   std::string GetText(std::string_view _source) const;
-  // The code to start in for a system language: always the default language.
+  // The code to start in for a system language: its own when the game has built-in texts for it;
+  // else English for a language that is not Chinese (when the game has English texts), else the
+  // default language.
   std::string ConverLanguage(SystemLanguage _language) const;
 
   std::string CurrGameLanguage = "zh_cn";

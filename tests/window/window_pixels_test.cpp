@@ -153,6 +153,8 @@ TEST_F(WindowPixels, BallIsDrawnWhereTheEngineSaysItIs) {
     const glm::vec3 colour = glm::vec3(ball->GetComponent<engine::MeshRenderer>()->sharedMaterial()->color);
     const glm::vec2 centre = Project(at);
     const glm::vec2 aside = Project(at + glm::vec3(1.0f, 0.0f, 0.0f));
+    // Under the score and buttons along the top, and beside it still on the screen.
+    if (centre.y > kHeight - 150.0f || aside.x < 0.0f || aside.x >= kWidth) continue;
     EXPECT_TRUE(SameHue(Pixel(centre), colour, 0.985f)) << "frame " << frame << " at " << centre.x << "," << centre.y;
     EXPECT_FALSE(SameHue(Pixel(aside), colour, 0.985f)) << "frame " << frame;
     ++checked;
@@ -258,7 +260,8 @@ TEST_F(WindowPixels, ShadowsAreTheSameWhereverTheShadowLookupIsSkipped) {
   int compared = 0;
   for (int frame = 45; frame <= 765; frame += 80) {
     Step(frame == 45 ? 45 : 80);
-    if (frame > 445) Find<game::GameManager>()->cameraMovement->isMove_0 = true;
+    // The first half from the high fixed view, the rest from the match's own low follow view.
+    Find<game::GameManager>()->cameraMovement->isMove_0 = frame > 445;
     draw(false, fast);
     draw(true, reference);
     ASSERT_EQ(fast.size(), reference.size());
@@ -270,8 +273,8 @@ TEST_F(WindowPixels, ShadowsAreTheSameWhereverTheShadowLookupIsSkipped) {
 }
 
 // What the stands' roof hides from the camera is left out, and the ground under the court; the
-// frame must look exactly as if they had been drawn, from the serve camera and from the lower one
-// that follows the rally.
+// frame must look exactly as if they had been drawn, from the high fixed view and from the lower
+// one that follows the rally.
 TEST_F(WindowPixels, WhatIsHiddenIsLeftOutAndTheFrameLooksTheSame) {
   bot_ = std::make_unique<app::AutoplayBot>(1.0, 3);
   app::window::SceneView& view = renderer_->sceneView();
@@ -288,8 +291,11 @@ TEST_F(WindowPixels, WhatIsHiddenIsLeftOutAndTheFrameLooksTheSame) {
   std::map<float, int> cameraHeights;  // rounded to a metre: both cameras are seen
   for (int frame = 45; frame <= 1245; frame += 60) {
     Step(frame == 45 ? 45 : 60);
-    // The second half from the camera that follows the player, low behind it.
-    if (frame > 645) Find<game::GameManager>()->cameraMovement->isMove_0 = true;
+    // The first half from the high fixed view, the second from the camera that follows the
+    // player, low behind it (the match's own).
+    game::CameraMovement* cm = Find<game::GameManager>()->cameraMovement.get();
+    cm->isMove_0 = frame > 645;
+    cm->SetEnabled(true);
     const int drawnCulled = draw(true, culled);
     framesCut += view.planesCut() > 0 ? 1 : 0;
     const int drawnAll = draw(false, reference);
@@ -331,6 +337,10 @@ TEST_F(WindowPixels, EachFigureHasItsHeadOverItsShirtAndTheRacketMeetsTheBallInT
         const glm::vec2 face = Project(Drawn(head->gameObject(), clips) * glm::vec4(0, 0.08f, 0, 1));
         const glm::mat4 at = Drawn(*root, clips);
         if (face.y <= Project(at * glm::vec4(0, 0.8f, 0, 1)).y) continue;  // bent over in a swing: not a standing frame
+        // The racket taken back for a coming ball may pass in front of the face.
+        const engine::Transform* held = root->transform().Find("Racket");
+        if (held && glm::distance(Project(Drawn(held->gameObject(), clips) * glm::vec4(0, 0.12f, 0, 1)), face) < 30.0f)
+          continue;
         bool headSeen = false;
         for (const glm::vec3& c : headColours) headSeen = headSeen || SameHue(Pixel(face), c, 0.98f);
         EXPECT_TRUE(headSeen) << name << " head, frame " << frame;

@@ -13,6 +13,7 @@
 #include "framework/core/event/event_keys.h"
 #include "framework/core/frame_define.h"
 #include "framework/core/log/log.h"
+#include "framework/core/socket/receiver_transfer_center.h"
 #include "platform/io/writable_store.h"
 
 namespace framework {
@@ -20,6 +21,8 @@ namespace framework {
 namespace {
 constexpr const char* kEntryType = "ETHotfix.HotfixInit";
 constexpr const char* kEntryMethod = "Start";
+constexpr const char* kReceiverType = "ETHotfix.HotfixProtocolTransferCenter";
+constexpr const char* kReceiverMethod = "Receiver";
 
 std::unique_ptr<Hotfix>& Slot() {
   static std::unique_ptr<Hotfix> instance;
@@ -64,6 +67,8 @@ void Hotfix::Unload() {
   bindings_.reset();
   start.reset();
   hotfixProtocolCenter.reset();
+  if (ownsReceiveEntry_) ReceiverTransferCenter::hotfixProtocolCenter = nullptr;
+  ownsReceiveEntry_ = false;
   ILAppDomain.reset();
   HotfixAssembly.reset();
   image_.clear();
@@ -106,8 +111,17 @@ bool Hotfix::LoadFrom(std::string_view storedName, const std::optional<std::stri
   auto method = std::make_unique<NativeStaticMethod>(HotfixAssembly, kEntryType, kEntryMethod);
   if (!method->bound()) return fail("the module has no entry " + NativeModule::SymbolName(kEntryType, kEntryMethod));
   start = std::move(method);
-  auto receiver = std::make_unique<NativeStaticMethod>(HotfixAssembly, "ETHotfix.HotfixProtocolTransferCenter", "Receiver");
-  if (receiver->bound()) hotfixProtocolCenter = std::move(receiver);
+  auto receiver = std::make_unique<NativeStaticMethod>(HotfixAssembly, kReceiverType, kReceiverMethod);
+  if (receiver->bound()) {
+    hotfixProtocolCenter = std::move(receiver);
+    // The codec's receive entry: the module's ids reach it as (protocol number, reader), the
+    // reader valid during the call only.
+    auto entry = std::make_shared<NativeStaticMethod>(HotfixAssembly, kReceiverType, kReceiverMethod);
+    ReceiverTransferCenter::hotfixProtocolCenter = [entry](std::int32_t protocol, IMessageReader& reader) {
+      entry->Run(ObjectRef::Of(protocol), ObjectRef(std::shared_ptr<IMessageReader>(&reader, [](IMessageReader*) {})));
+    };
+    ownsReceiveEntry_ = true;
+  }
   return true;
 }
 
@@ -118,6 +132,10 @@ bool Hotfix::GotoHotfix(const ModuleServices& services) {
     ILHelper::InitInterpreter(ILAppDomain, *bindings_, [](const std::shared_ptr<platform::LuaDomain>& domain) {
       AppEvent::BroadCastEvent(FrameDefine::KEY_REGISTER_EVENT, ObjectRef(domain));
     });
+  } else if (HotfixAssembly) {
+    // A native module is announced too (the library as payload), so that the services it uses,
+    // such as its socket, are made before its entry runs.
+    AppEvent::BroadCastEvent(FrameDefine::KEY_REGISTER_EVENT, ObjectRef(HotfixAssembly));
   }
   return start->Run();
 }

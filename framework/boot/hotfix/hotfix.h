@@ -46,8 +46,9 @@ class Hotfix {
   // library, and binds `start`. loaded() tells whether it worked; failures are logged.
   Hotfix& LoadHotfixAssembly(const std::optional<std::string>& expectedSha256 = std::nullopt);
   bool loaded() const { return start != nullptr; }
-  // Prepares the interpreter (broadcasting "KEY_REGISTER_EVENT" with the domain) and runs the
-  // entry. False when nothing is loaded or the entry failed.
+  // Prepares the interpreter (broadcasting "KEY_REGISTER_EVENT" with the domain; a native module
+  // is broadcast with its library) and runs the entry. False when nothing is loaded or the entry
+  // failed.
   bool GotoHotfix(const ModuleServices& services);
   // Load, enter, watch, and roll back as described above; done runs once, when a module reported
   // that it entered or when none could be entered.
@@ -61,7 +62,9 @@ class Hotfix {
   std::shared_ptr<NativeModule> HotfixAssembly;
   std::unique_ptr<IStaticMethod> start;
   // Native mode only: "ETHotfix.HotfixProtocolTransferCenter" / "Receiver", the receive entry of
-  // the socket message codec (null when the module has none).
+  // the socket message codec (null when the module has none). While it is loaded it is also
+  // ReceiverTransferCenter::hotfixProtocolCenter, called with (std::int32_t protocol number,
+  // IMessageReader).
   std::unique_ptr<IStaticMethod> hotfixProtocolCenter;
 
   // Called in place every frame, not copied (a copy would allocate each time): a hook that may
@@ -87,6 +90,7 @@ class Hotfix {
   std::string image_;  // the image loaded now, kept to be stored as the good copy
   std::shared_ptr<ModuleBindings> bindings_;
   std::shared_ptr<Watch> watch_;
+  bool ownsReceiveEntry_ = false;  // the codec's receive entry is this module's
 };
 
 }  // namespace framework

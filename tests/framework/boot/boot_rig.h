@@ -165,7 +165,7 @@ class Launch {
   void Frame() {
     platform::MainThreadQueue::Main().Drain();
     platform::TimerService::Main().Tick(kFrame);
-    platform::uikit::UiSystem::Main().Tick(kFrame);
+    (env_.ui ? *env_.ui : platform::uikit::UiSystem::Main()).Tick(kFrame);
     eng_->RunFrame(kFrame);
     simulated_ += kFrame;
   }

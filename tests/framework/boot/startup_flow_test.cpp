@@ -5,12 +5,14 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <functional>
 
 #include "engine/anim/audio_source.h"
 #include "framework/boot/hotfix/dll_helper.h"
 #include "framework/core/frame_define.h"
 #include "platform/io/ed25519.h"
 #include "platform/io/gzip.h"
+#include "platform/uikit/ui_system.h"
 #include "tests/framework/boot/boot_rig.h"
 #include "tests/support/servers/nginx_server.h"
 
@@ -56,9 +58,30 @@ class StartupFlow : public testing::Test {
     ASSERT_TRUE(l.report().entered) << l.report().tip;
   }
 
+  // The loading page's package as shipped with `edit` applied to its page component, in a toolkit
+  // of the test's own; without `edit` the toolkit has no page package at all.
+  std::unique_ptr<platform::uikit::UiSystem> PageVariant(const std::function<void(nlohmann::json&)>& edit) const {
+    const auto root = folders.contentRoot().parent_path() / "page_variant";
+    std::filesystem::remove_all(root);
+    std::filesystem::create_directories(root);
+    if (edit) {
+      auto package = nlohmann::json::parse(
+          boottest::Read(std::filesystem::path(ZEPH_SOURCE_DIR) / "content/builtin/UI/启动页面/启动页面.json"));
+      edit(package["components"][0]);
+      boottest::Write(root / "builtin/UI/启动页面/启动页面.json", package.dump());
+    }
+    return std::make_unique<platform::uikit::UiSystem>(root);
+  }
+
   BootFolders folders;
   std::unique_ptr<testsupport::NginxServer> server;
 };
+
+// Removes the entries named `name` from a list of the page (its elements or its controllers).
+void RemoveNamed(nlohmann::json& list, const std::string& name) {
+  for (auto it = list.begin(); it != list.end();)
+    it = (*it)["name"] == name ? list.erase(it) : it + 1;
+}
 
 TEST_F(StartupFlow, FirstLaunchInDevAsksForTheNodeThenDownloadsEntersAndClosesThePage) {
   Launch l(folders, server->BaseUrl());
@@ -257,6 +280,58 @@ TEST_F(StartupFlow, BrokenNewModuleIsSetAsideAndTheLastGoodOneEntered) {
   EXPECT_TRUE(std::filesystem::exists(folders.data() / framework::DllHelper::kBadName));
   l.Frame();
   EXPECT_TRUE(l.InMatchScene());
+}
+
+// The page is never the only road into the game: a first launch enters with whatever page it
+// could load, answering the node choice where the page offers one.
+TEST_F(StartupFlow, APageThatLacksPartsOrDoesNotLoadStillLetsTheGameEnter) {
+  struct Case {
+    const char* name;
+    std::function<void(nlohmann::json&)> edit;  // none: no page package
+    bool asksForTheNode;
+  };
+  const std::vector<Case> cases = {
+      {"without its progress bar", [](nlohmann::json& page) { RemoveNamed(page["elements"], "progress_update"); }, true},
+      {"without its node controller",
+       [](nlohmann::json& page) {
+         RemoveNamed(page["controllers"], "state_node_select");
+         for (auto& element : page["elements"])
+           if (element["name"] == "comp_root_node") element.erase("gate");  // the choice always on show
+       },
+       true},
+      {"a package that does not load", nullptr, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove_all(folders.data());
+    std::filesystem::create_directories(folders.data());
+    const auto ui = PageVariant(c.edit);
+    Launch l(folders, server->BaseUrl());
+    l.env().ui = ui.get();
+    l.Start();
+    if (c.asksForTheNode) {
+      const bool answered = l.RunUntil([&] { return l.finished() || l.flow().nodeChoiceShown(); }, 10) &&
+                            l.flow().AnswerNodeChoice("btn_internal");
+      EXPECT_TRUE(answered) << "the node buttons answer";
+      if (!answered) continue;
+    }
+    EXPECT_TRUE(l.RunUntil([&] { return l.finished(); }, 10)) << "the start-up waits for the page";
+    EXPECT_TRUE(l.report().entered) << l.report().tip;
+    EXPECT_EQ(l.report().node, "china");
+  }
+}
+
+// In the editor's resource mode the module and database come from the packaged copy on a first
+// launch, as in the bundle mode.
+TEST_F(StartupFlow, EditorResourceModeEntersOnAFreshDataFolder) {
+  Launch l(folders, server->BaseUrl());
+  l.env().settings.resLoadType = framework::AssetLoadType::Editor;
+  l.eng().prefs().SetString(FrameDefine::KEY_REMOTE_NODE_ROOT, l.InternalRoot());
+  l.Start();
+  ASSERT_TRUE(l.RunUntil([&] { return l.finished(); }, 10));
+  EXPECT_TRUE(l.report().entered) << l.report().tip;
+  EXPECT_EQ(Stored(FrameDefine::DllName), Packaged("a.bytes"));
+  EXPECT_EQ(server->AccessLog(), "") << "the editor's mode asks the server nothing";
 }
 
 }  // namespace

@@ -203,8 +203,16 @@ TEST_F(Language, DefinitionsAnswerByTheDefaultLanguage) {
   console.clear();
   EXPECT_EQ(LanguageSetting::Instance().ConverLanguage(SystemLanguage::ChineseSimplified), "zh_cn");
   EXPECT_TRUE(Errors().empty());
-  EXPECT_EQ(LanguageSetting::Instance().ConverLanguage(SystemLanguage::English), "zh_cn");
-  EXPECT_EQ(Errors(), (std::vector<std::string>{"无法获取到设备系统语言English 使用默认语言 = zh_cn"}));
+}
+
+TEST_F(Language, TheSystemLanguageGivesItsOwnTextsWhereTheGameHasThemAndNoErrorForTheNormalCase) {
+  const std::pair<SystemLanguage, const char*> cases[] = {
+      {SystemLanguage::ChineseSimplified, "zh_cn"}, {SystemLanguage::English, "en_us"},
+      {SystemLanguage::French, "en_us"},  // no French texts: English over Chinese
+      {SystemLanguage::ChineseTraditional, "zh_cn"},  // no traditional texts: the simplified ones
+      {SystemLanguage::Korean, "en_us"},  {SystemLanguage::Unknown, "zh_cn"}};
+  for (auto [system, code] : cases) EXPECT_EQ(LanguageSetting::Instance().ConverLanguage(system), code) << static_cast<int>(system);
+  EXPECT_TRUE(Errors().empty());
 }
 
 // The resource manager in its Editor mode over a folder of ours: assets by name through a map.
