@@ -36,6 +36,7 @@
 #include "game/match/target.h"
 #include "game/scenes/character_model.h"
 #include "game/scenes/scene_kit.h"
+#include "game/shared/figure_slots.h"
 
 namespace game {
 
@@ -147,7 +148,7 @@ engine::PrefabRef SpectatorPrefab(const Palette& p) {
     SceneKit kit(s);
     GameObject* go = kit.Shape("Spectator", PrimitiveShape::Capsule, p.shorts, {0.0f, 0.55f, 0.0f}, {0.5f, 1.1f, 0.4f});
     auto* body = go->GetComponent<engine::MeshRenderer>();
-    body->SetSharedMaterials({p.shorts, p.playerShirt, p.skin, p.racket});
+    body->SetSharedMaterials(FigureSlots::Of(p.shorts, p.playerShirt, p.skin, p.racket));
     body->castShadows = false;
     auto* visitor = go->AddComponent<Visitor>();
     visitor->rend = body;
@@ -228,7 +229,7 @@ void Referee(SceneKit& kit, const MatchSceneValues& v, const Palette& p) {
   GameObject* ref = kit.Empty("Referee", nullptr, v.refereePos);
   // Seated like a spectator: the body centred on the seat, the eyes 1 above it.
   GameObject* body = kit.Shape("Body", PrimitiveShape::Capsule, p.shorts, Vec3(0.0f), {0.5f, 1.1f, 0.4f}, ref);
-  body->GetComponent<engine::MeshRenderer>()->SetSharedMaterials({p.net, p.netTape, p.skin, p.net});
+  body->GetComponent<engine::MeshRenderer>()->SetSharedMaterials(FigureSlots::Of(p.net, p.netTape, p.skin, p.net));
   kit.Shape("Eyes", PrimitiveShape::Box, p.net, {0.0f, 1.0f, 0.2f}, {0.22f, 0.05f, 0.02f}, ref);
   ref->AddComponent<RotateReferee>();
   // Facing the court until the first ball is in play.
