@@ -274,16 +274,8 @@ engine::AudioSource* Sound(SceneKit& kit, const std::string& name, GameObject* p
   return a;
 }
 
-}  // namespace
-
-void MatchSceneBuilder::Build(engine::Scene& scene, bool bonus) const {
-  const MatchSceneValues& v = values_;
-  SceneKit kit(scene);
-  Palette p;
-  engine::Engine& eng = scene.engine();
-  eng.renderSettings().fogColor = {0.62f, 0.74f, 0.88f, 1.0f};
-
-  // --- court ---
+// The court: ground, lines, net and stands.
+void BuildCourt(SceneKit& kit, const MatchSceneValues& v, const Palette& p) {
   GameObject* ground = kit.Shape("Ground", PrimitiveShape::Plane, p.floor, Vec3(0.0f), {80.0f, 1.0f, 120.0f});
   ground->SetTag("Ground");
   ground->AddComponent<engine::PlaneCollider>();
@@ -311,8 +303,10 @@ void MatchSceneBuilder::Build(engine::Scene& scene, bool bonus) const {
   kit.Shape("Stand far", PrimitiveShape::Box, p.stadium, {0.0f, 2.0f, -22.0f}, {40.0f, 4.0f, 2.0f});
   for (float sx : {-1.0f, 1.0f})
     kit.Shape("Stand side", PrimitiveShape::Box, p.stadium, {sx * 11.0f, 1.2f, 0.0f}, {2.0f, 2.4f, 44.0f});
+}
 
-  // --- the match controller (made early: the triggers refer to it) ---
+// The match controller, made early: the triggers refer to it.
+GameManager* BuildMatchController(SceneKit& kit, const MatchSceneValues& v, const Palette& p, bool bonus) {
   GameObject* gmObject = kit.Empty("GameManager");
   auto* gm = gmObject->AddComponent<GameManager>();
   gm->bonus = bonus;
@@ -342,8 +336,11 @@ void MatchSceneBuilder::Build(engine::Scene& scene, bool bonus) const {
   GameObject* oppSpawn = kit.Empty("Opponent serve spawn", nullptr, v.opponentSpawnPos);
   gm->spawnPos = spawn;
   gm->opponentSpawnPos = oppSpawn;
+  return gm;
+}
 
-  // --- characters ---
+// The player and the opponent, with their effects and sounds; the bonus round's target.
+void BuildCharacters(SceneKit& kit, const MatchSceneValues& v, const Palette& p, bool bonus, GameManager* gm) {
   // Dressed at creation: the player in "Player_" + the selected character, the opponent in
   // "Outfit_" + the stored match number.
   const CharacterModel playerModel = CharacterModel::Build(kit, "Player", nullptr, v.playerStart, 180.0f, {.player = true});
@@ -412,8 +409,11 @@ void MatchSceneBuilder::Build(engine::Scene& scene, bool bonus) const {
     t->anim = kit.AddAnimator(board, "flash");
     t->brokenTarget = ShatteredTarget(v, p);
   }
+}
 
-  // --- camera ---
+void BuildCamera(SceneKit& kit, const MatchSceneValues& v, GameManager* gm) {
+  Player* player = gm->player.get();
+  GameObject* playerGo = &player->gameObject();
   // The scene pose is the pose the camera's own view would take behind the player's start, so that
   // switching the controller on at the first hit moves nothing.
   const Vec3 camStart = v.camIsMove0
@@ -439,8 +439,11 @@ void MatchSceneBuilder::Build(engine::Scene& scene, bool bonus) const {
   gm->cameraMovement = cm;
   gm->cameraZoom = kit.AddAnimator(camGo, "zoom");
   player->cameraMovement = cm;
+}
 
-  // --- ambience ---
+// The crowd, the power-ups, the umpire, confetti and the point sounds.
+void BuildAmbience(SceneKit& kit, const MatchSceneValues& v, const Palette& p, bool bonus, GameManager* gm) {
+  GameObject* gmObject = &gm->gameObject();
   gm->visitors = Crowd(kit, v, p);
   // The bonus round has no power-ups.
   if (!bonus) PowerupSpawner(kit, v, p);
@@ -454,8 +457,11 @@ void MatchSceneBuilder::Build(engine::Scene& scene, bool bonus) const {
   gm->scorePointAudio = Sound(kit, "Score sound", gmObject, "score");
   gm->losePointAudio = Sound(kit, "Lose sound", gmObject, "lose");
   gm->matchPointAudio = Sound(kit, "Match point sound", gmObject, "matchpoint");
+}
 
-  // --- interface ---
+// The canvas: start and game panels, score, power bar, hints, pause, the bonus count, the fade.
+void BuildInterface(SceneKit& kit, const MatchSceneValues& v, bool bonus, GameManager* gm) {
+  Player* player = gm->player.get();
   const Color white{1, 1, 1, 1};
   const Color gold{1.0f, 0.82f, 0.25f, 1.0f};
   GameObject* canvas = kit.UiObject("Canvas", nullptr, {0.5f, 0.5f}, {0, 0}, {1080, 1920});
@@ -553,6 +559,23 @@ void MatchSceneBuilder::Build(engine::Scene& scene, bool bonus) const {
   fade->AddComponent<engine::Image>(Color{0.05f, 0.05f, 0.1f, 1.0f}, engine::ImageShape::Rect);
   gm->transition = kit.AddAnimator(fade, "fade");
   Trail(kit, v);
+}
+
+}  // namespace
+
+void MatchSceneBuilder::Build(engine::Scene& scene, bool bonus) const {
+  const MatchSceneValues& v = values_;
+  SceneKit kit(scene);
+  Palette p;
+  engine::Engine& eng = scene.engine();
+  eng.renderSettings().fogColor = {0.62f, 0.74f, 0.88f, 1.0f};
+
+  BuildCourt(kit, v, p);
+  GameManager* gm = BuildMatchController(kit, v, p, bonus);
+  BuildCharacters(kit, v, p, bonus, gm);
+  BuildCamera(kit, v, gm);
+  BuildAmbience(kit, v, p, bonus, gm);
+  BuildInterface(kit, v, bonus, gm);
 }
 
 }  // namespace game
