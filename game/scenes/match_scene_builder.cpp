@@ -459,15 +459,24 @@ void BuildAmbience(SceneKit& kit, const MatchSceneValues& v, const Palette& p, b
   gm->matchPointAudio = Sound(kit, "Match point sound", gmObject, "matchpoint");
 }
 
-// The canvas: start and game panels, score, power bar, hints, pause, the bonus count, the fade.
-void BuildInterface(SceneKit& kit, const MatchSceneValues& v, bool bonus, GameManager* gm) {
-  Player* player = gm->player.get();
-  const Color white{1, 1, 1, 1};
-  const Color gold{1.0f, 0.82f, 0.25f, 1.0f};
-  GameObject* canvas = kit.UiObject("Canvas", nullptr, {0.5f, 0.5f}, {0, 0}, {1080, 1920});
-  canvas->SetActive(false);  // shown by the match controller at creation
-  gm->canvas = canvas;
+// What the interface's parts are built on.
+struct MatchUi {
+  SceneKit& kit;
+  GameObject* canvas;
+  GameManager* gm;
+  Player* player;
+  bool bonus;
+  Color white, gold;
+};
 
+// The start panel, the header label and the game panel's buttons.
+void BuildPanels(const MatchUi& ui) {
+  SceneKit& kit = ui.kit;
+  GameObject* canvas = ui.canvas;
+  GameManager* gm = ui.gm;
+  Player* player = ui.player;
+  const bool bonus = ui.bonus;
+  const Color white = ui.white, gold = ui.gold;
   GameObject* startPanel = kit.UiObject("Start panel", canvas, {0.5f, 0.5f}, {0, 0}, {1080, 1920});
   player->startPanel = kit.AddAnimator(startPanel, "hide");
   kit.UiText("Title", startPanel, bonus ? "BONUS ROUND" : "ZEPH TENNIS", {0.5f, 0.8f}, {0, 0}, 110, white);
@@ -495,7 +504,16 @@ void BuildInterface(SceneKit& kit, const MatchSceneValues& v, bool bonus, GameMa
     gm->characterAvailableIcon = &kit.UiImage("Character available", gamePanel, {1.0f, 0.3f, 0.3f, 1}, {1.0f, 1.0f},
                                               {-30, -295}, {40, 40}, engine::ImageShape::Circle, 12)->gameObject();
   }
+}
 
+// The score header, and the match point and serve announcements.
+void BuildScore(const MatchUi& ui) {
+  SceneKit& kit = ui.kit;
+  GameObject* canvas = ui.canvas;
+  GameManager* gm = ui.gm;
+  Player* player = ui.player;
+  const bool bonus = ui.bonus;
+  const Color white = ui.white, gold = ui.gold;
   GameObject* scoreTexts = kit.UiObject("Score", canvas, {0.5f, 0.5f}, {0, 0}, {1080, 1920});
   if (bonus)
     scoreTexts->SetActive(false);  // the bonus round counts diamonds, not points
@@ -513,7 +531,14 @@ void BuildInterface(SceneKit& kit, const MatchSceneValues& v, bool bonus, GameMa
   gm->matchPoint = kit.AddAnimator(&mp->gameObject(), "flash");
   engine::Text* cd = kit.UiText("Count down", canvas, "Opponent serves...", {0.5f, 0.55f}, {0, 0}, 64, white, 20);
   gm->countDown = kit.AddAnimator(&cd->gameObject(), "flash");
+}
 
+// The power bar, the hints and the praise texts.
+void BuildPowerBarAndHints(const MatchUi& ui, const MatchSceneValues& v) {
+  SceneKit& kit = ui.kit;
+  GameObject* canvas = ui.canvas;
+  Player* player = ui.player;
+  const Color white = ui.white;
   GameObject* bar = kit.UiObject("Power bar", canvas, {0.5f, 0.14f}, {0, 0}, {700, 56}, 15);
   player->indicator = kit.AddAnimator(bar, "bar");
   kit.UiImage("Power bar back", bar, {0.05f, 0.05f, 0.08f, 0.6f}, {0.5f, 0.14f}, {0, 0}, {700, 56},
@@ -540,7 +565,15 @@ void BuildInterface(SceneKit& kit, const MatchSceneValues& v, bool bonus, GameMa
   et->anim = kit.AddAnimator(&praise->gameObject(), "popup");
   et->duration = v.praiseDuration;
   player->encouragingTexts = et;
+}
 
+// The pause panel, the bonus round's diamond count and the scene transition.
+void BuildPauseAndFade(const MatchUi& ui) {
+  SceneKit& kit = ui.kit;
+  GameObject* canvas = ui.canvas;
+  GameManager* gm = ui.gm;
+  const bool bonus = ui.bonus;
+  const Color white = ui.white;
   GameObject* pause = kit.UiObject("Pause panel", canvas, {0.5f, 0.5f}, {0, 0}, {1080, 1920}, 30);
   gm->pausePanel = kit.AddAnimator(pause, "popup");
   kit.UiImage("Pause shade", pause, {0.0f, 0.0f, 0.0f, 0.55f}, {0.5f, 0.5f}, {0, 0}, {1080, 1920},
@@ -558,6 +591,20 @@ void BuildInterface(SceneKit& kit, const MatchSceneValues& v, bool bonus, GameMa
   GameObject* fade = kit.UiObject("Transition", canvas, {0.5f, 0.5f}, {0, 0}, {1080, 1920}, 40);
   fade->AddComponent<engine::Image>(Color{0.05f, 0.05f, 0.1f, 1.0f}, engine::ImageShape::Rect);
   gm->transition = kit.AddAnimator(fade, "fade");
+}
+
+// The canvas: start and game panels, score, power bar, hints, pause, the bonus count, the fade.
+void BuildInterface(SceneKit& kit, const MatchSceneValues& v, bool bonus, GameManager* gm) {
+  const Color white{1, 1, 1, 1};
+  const Color gold{1.0f, 0.82f, 0.25f, 1.0f};
+  GameObject* canvas = kit.UiObject("Canvas", nullptr, {0.5f, 0.5f}, {0, 0}, {1080, 1920});
+  canvas->SetActive(false);  // shown by the match controller at creation
+  gm->canvas = canvas;
+  const MatchUi ui{kit, canvas, gm, gm->player.get(), bonus, white, gold};
+  BuildPanels(ui);
+  BuildScore(ui);
+  BuildPowerBarAndHints(ui, v);
+  BuildPauseAndFade(ui);
   Trail(kit, v);
 }
 
