@@ -18,6 +18,8 @@
 #include "framework/boot/hotfix/hotfix.h"
 #include "framework/core/event/app_event.h"
 #include "framework/core/resources/resources_mgr_service.h"
+#include "framework/core/update/http_client_factory.h"
+#include "platform/io/http_settings.h"
 #include "platform/io/network_reachability.h"
 #include "platform/io/timer_service.h"
 #include "platform/main_thread_queue.h"
@@ -119,6 +121,8 @@ bool BootStart::Prepare(engine::Engine& engine, const BootOptions& options, std:
   if (!framework::ModuleSettings::Read(settings, module, error)) return false;
   std::optional<platform::NetworkReachability> reachability;
   if (!ReadNetworkSetting(settings, reachability, error)) return false;
+  platform::HttpSettings http;
+  if (!platform::HttpSettings::Read(settings, http, error)) return false;
 
   const framework::GameMainSettings defaults;
   const bool hostsConfigured = boot.internalBase != defaults.internalBase || boot.overseaBase != defaults.overseaBase;
@@ -140,6 +144,7 @@ bool BootStart::Prepare(engine::Engine& engine, const BootOptions& options, std:
   packaged_ = std::make_unique<platform::PackagedFiles>(platform::PackagedFiles::DefaultRoot());
   builtin_ = std::make_unique<engine::BuiltinAssets>(engine.assets().root());
   extensions_ = std::make_unique<ModuleExtensions>(dataDir);
+  env_.httpFactory = framework::CurlHttpClientFactory(http);
   env_.settings = boot;
   env_.module = module;
   env_.store = store_.get();
@@ -197,7 +202,9 @@ void BootStart::FillModuleServices(engine::Engine& engine) {
 
 void BootStart::Pump(double realSeconds) {
   if (!finished_) seconds_ += realSeconds;
-  platform::MainThreadQueue::Main().Drain();
+  // Answers that arrive while the frame's callbacks run are taken in this frame too: each one
+  // lets the road make its next request at once.
+  platform::MainThreadQueue::Main().DrainUntilEmpty();
   platform::TimerService::Main().Tick(realSeconds);
   platform::uikit::UiSystem::Main().Tick(realSeconds);
   if (headless_ && !finished_) framework::GameStartEntity::Instance().AnswerNodeChoice(answer_);
