@@ -467,16 +467,19 @@ struct MatchUi {
   Player* player;
   bool bonus;
   Color white, gold;
+
+  // The start panel, the header label and the game panel's buttons.
+  void Panels() const;
+  // The score header, and the match point and serve announcements.
+  void Score() const;
+  // The power bar, the hints and the praise texts.
+  void PowerBarAndHints(const MatchSceneValues& v) const;
+  // The pause panel, the bonus round's diamond count and the scene transition.
+  void PauseAndFade() const;
 };
 
 // The start panel, the header label and the game panel's buttons.
-void BuildPanels(const MatchUi& ui) {
-  SceneKit& kit = ui.kit;
-  GameObject* canvas = ui.canvas;
-  GameManager* gm = ui.gm;
-  Player* player = ui.player;
-  const bool bonus = ui.bonus;
-  const Color white = ui.white, gold = ui.gold;
+void MatchUi::Panels() const {
   GameObject* startPanel = kit.UiObject("Start panel", canvas, {0.5f, 0.5f}, {0, 0}, {1080, 1920});
   player->startPanel = kit.AddAnimator(startPanel, "hide");
   kit.UiText("Title", startPanel, bonus ? "BONUS ROUND" : "ZEPH TENNIS", {0.5f, 0.8f}, {0, 0}, 110, white);
@@ -489,31 +492,25 @@ void BuildPanels(const MatchUi& ui) {
 
   GameObject* gamePanel = kit.UiObject("Game panel", canvas, {0.5f, 0.5f}, {0, 0}, {1080, 1920});
   player->gamePanel = gamePanel;
-  kit.UiButton("Pause button", gamePanel, "II", {0.0f, 1.0f}, {90, -90}, {120, 120}, [gm] { gm->Pause(); });
-  kit.UiButton("Sound button", gamePanel, "Sound", {1.0f, 1.0f}, {-100, -90}, {160, 110}, [gm] { gm->SetAudio(true); });
+  kit.UiButton("Pause button", gamePanel, "II", {0.0f, 1.0f}, {90, -90}, {120, 120}, [gm = gm] { gm->Pause(); });
+  kit.UiButton("Sound button", gamePanel, "Sound", {1.0f, 1.0f}, {-100, -90}, {160, 110}, [gm = gm] { gm->SetAudio(true); });
   gm->audioLine = &kit.UiImage("Sound strike", gamePanel, {0.9f, 0.2f, 0.2f, 1}, {1.0f, 1.0f}, {-100, -90}, {150, 12},
                                engine::ImageShape::Rect, 11)->gameObject();
   kit.UiButton("Vibration button", gamePanel, "Vibrate", {1.0f, 1.0f}, {-100, -215}, {160, 110},
-               [gm] { gm->SetHaptic(true); });
+               [gm = gm] { gm->SetHaptic(true); });
   gm->vibrateLine = &kit.UiImage("Vibration strike", gamePanel, {0.9f, 0.2f, 0.2f, 1}, {1.0f, 1.0f}, {-100, -215},
                                  {150, 12}, engine::ImageShape::Rect, 11)->gameObject();
   gm->vibrateLine->SetActive(false);  // vibration is on until the button says otherwise
   if (!bonus) {
     kit.UiButton("Character button", gamePanel, "Characters", {1.0f, 1.0f}, {-130, -340}, {220, 110},
-                 [gm] { gm->CharacterSelection(); });
+                 [gm = gm] { gm->CharacterSelection(); });
     gm->characterAvailableIcon = &kit.UiImage("Character available", gamePanel, {1.0f, 0.3f, 0.3f, 1}, {1.0f, 1.0f},
                                               {-30, -295}, {40, 40}, engine::ImageShape::Circle, 12)->gameObject();
   }
 }
 
 // The score header, and the match point and serve announcements.
-void BuildScore(const MatchUi& ui) {
-  SceneKit& kit = ui.kit;
-  GameObject* canvas = ui.canvas;
-  GameManager* gm = ui.gm;
-  Player* player = ui.player;
-  const bool bonus = ui.bonus;
-  const Color white = ui.white, gold = ui.gold;
+void MatchUi::Score() const {
   GameObject* scoreTexts = kit.UiObject("Score", canvas, {0.5f, 0.5f}, {0, 0}, {1080, 1920});
   if (bonus)
     scoreTexts->SetActive(false);  // the bonus round counts diamonds, not points
@@ -534,11 +531,7 @@ void BuildScore(const MatchUi& ui) {
 }
 
 // The power bar, the hints and the praise texts.
-void BuildPowerBarAndHints(const MatchUi& ui, const MatchSceneValues& v) {
-  SceneKit& kit = ui.kit;
-  GameObject* canvas = ui.canvas;
-  Player* player = ui.player;
-  const Color white = ui.white;
+void MatchUi::PowerBarAndHints(const MatchSceneValues& v) const {
   GameObject* bar = kit.UiObject("Power bar", canvas, {0.5f, 0.14f}, {0, 0}, {700, 56}, 15);
   player->indicator = kit.AddAnimator(bar, "bar");
   kit.UiImage("Power bar back", bar, {0.05f, 0.05f, 0.08f, 0.6f}, {0.5f, 0.14f}, {0, 0}, {700, 56},
@@ -568,18 +561,13 @@ void BuildPowerBarAndHints(const MatchUi& ui, const MatchSceneValues& v) {
 }
 
 // The pause panel, the bonus round's diamond count and the scene transition.
-void BuildPauseAndFade(const MatchUi& ui) {
-  SceneKit& kit = ui.kit;
-  GameObject* canvas = ui.canvas;
-  GameManager* gm = ui.gm;
-  const bool bonus = ui.bonus;
-  const Color white = ui.white;
+void MatchUi::PauseAndFade() const {
   GameObject* pause = kit.UiObject("Pause panel", canvas, {0.5f, 0.5f}, {0, 0}, {1080, 1920}, 30);
   gm->pausePanel = kit.AddAnimator(pause, "popup");
   kit.UiImage("Pause shade", pause, {0.0f, 0.0f, 0.0f, 0.55f}, {0.5f, 0.5f}, {0, 0}, {1080, 1920},
               engine::ImageShape::Rect, 30);
   kit.UiText("Paused", pause, "PAUSED", {0.5f, 0.6f}, {0, 0}, 110, white, 31);
-  kit.UiButton("Resume", pause, "Resume", {0.5f, 0.45f}, {0, 0}, {360, 130}, [gm] { gm->Pause(); }, 32);
+  kit.UiButton("Resume", pause, "Resume", {0.5f, 0.45f}, {0, 0}, {360, 130}, [gm = gm] { gm->Pause(); }, 32);
 
   if (bonus) {
     gm->diamondsLabel = kit.UiText("Diamonds label", canvas, "0", {0.5f, 0.8f}, {0, 0}, 110, {0.4f, 0.9f, 1.0f, 1.0f});
@@ -601,10 +589,10 @@ void BuildInterface(SceneKit& kit, const MatchSceneValues& v, bool bonus, GameMa
   canvas->SetActive(false);  // shown by the match controller at creation
   gm->canvas = canvas;
   const MatchUi ui{kit, canvas, gm, gm->player.get(), bonus, white, gold};
-  BuildPanels(ui);
-  BuildScore(ui);
-  BuildPowerBarAndHints(ui, v);
-  BuildPauseAndFade(ui);
+  ui.Panels();
+  ui.Score();
+  ui.PowerBarAndHints(v);
+  ui.PauseAndFade();
   Trail(kit, v);
 }
 
