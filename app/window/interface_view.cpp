@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "app/window/shape_painter.h"
+#include "app/window/text_lines.h"
 #include "engine/scene/engine.h"
 #include "engine/ui/button.h"
 #include "engine/ui/image.h"
@@ -26,43 +27,11 @@ void InterfaceView::Prepare(engine::Engine& eng, float uiScale) {
 }
 
 std::vector<std::string_view> InterfaceView::WrapLines(std::string_view text, float px, float width) const {
-  std::vector<std::string_view> lines;
   ImFont* font = atlas_.font();
   const float k = font ? px / font->FontSize : 1.0f;
-  size_t start = 0, lastBreak = std::string_view::npos, i = 0;
-  float lineWidth = 0.0f, widthAtBreak = 0.0f;
-  while (i < text.size()) {
-    const size_t at = i;
-    const uint32_t cp = GlyphAtlas::NextCodepoint(text, i);
-    if (cp == '\n') {
-      lines.push_back(text.substr(start, at - start));
-      start = i;
-      lineWidth = 0.0f;
-      lastBreak = std::string_view::npos;
-      continue;
-    }
-    const float advance = font ? font->GetCharAdvance(static_cast<ImWchar>(cp <= 0xFFFF ? cp : 0xFFFD)) * k : px * 0.5f;
-    if (cp == ' ') {
-      lastBreak = at;
-      widthAtBreak = lineWidth;
-    }
-    if (width > 0.0f && lineWidth + advance > width && at > start) {
-      if (lastBreak != std::string_view::npos && lastBreak > start) {
-        lines.push_back(text.substr(start, lastBreak - start));
-        start = lastBreak + 1;
-        lineWidth -= widthAtBreak + (font ? font->GetCharAdvance(' ') * k : 0.0f);
-      } else {
-        // No space to break at (a long word, or Chinese text): break before this character.
-        lines.push_back(text.substr(start, at - start));
-        start = at;
-        lineWidth = 0.0f;
-      }
-      lastBreak = std::string_view::npos;
-    }
-    lineWidth += advance;
-  }
-  lines.push_back(text.substr(start));
-  return lines;
+  return WrapText(text, width, [&](uint32_t cp) {
+    return font ? font->GetCharAdvance(static_cast<ImWchar>(cp <= 0xFFFF ? cp : 0xFFFD)) * k : px * 0.5f;
+  });
 }
 
 void InterfaceView::DrawText(ImDrawList* dl, std::string_view text, const glm::vec4& colour, const glm::vec4& shadow,

@@ -5,14 +5,14 @@
 
 #include "engine/core/console.h"
 #include "engine/scene/engine.h"
+#include "engine/store/prefs_transaction.h"
 #include "game/live/live_content.h"
 #include "game/progress/character_roster.h"
 #include "game/progress/modify_outfit.h"
 #include "game/progress/outfit.h"
-#include "engine/store/prefs_transaction.h"
-#include "game/progress/prefs_keys.h"
 #include "game/progress/saved_progress.h"
-#include "game/scenes/scene_names.h"
+#include "game/shared/prefs_keys.h"
+#include "game/shared/scene_names.h"
 
 namespace game {
 

@@ -1,5 +1,7 @@
 #include "game/scenes/character_model.h"
 
+#include "game/shared/figure_slots.h"
+
 namespace game {
 
 using engine::GameObject;
@@ -26,7 +28,7 @@ CharacterModel CharacterModel::Build(SceneKit& kit, const std::string& name, Gam
   m.root->transform().SetLocalRotation(engine::Euler(0.0f, yaw, 0.0f));
   GameObject* body = kit.Shape("Body", PrimitiveShape::Capsule, pants, {0.0f, 0.95f, 0.0f}, {0.56f, 1.9f, 0.4f}, m.root);
   auto* bodyRenderer = body->GetComponent<engine::MeshRenderer>();
-  bodyRenderer->SetSharedMaterials({pants, shirt, skin, shoes});
+  bodyRenderer->SetSharedMaterials(FigureSlots::Of(pants, shirt, skin, shoes));
 
   m.head = kit.Empty("Head", m.root, {0.0f, 1.7f, 0.0f});
   struct Part {

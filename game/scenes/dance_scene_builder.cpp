@@ -13,7 +13,7 @@
 #include "game/progress/ui_follow_transform.h"
 #include "game/scenes/character_model.h"
 #include "game/scenes/scene_kit.h"
-#include "game/scenes/scene_names.h"
+#include "game/shared/scene_names.h"
 
 namespace game {
 

@@ -8,7 +8,7 @@
 
 #include "engine/core/math.h"
 #include "game/ambience/text_state.h"
-#include "game/match/color_scheme.h"
+#include "game/shared/color_scheme.h"
 
 namespace game {
 
