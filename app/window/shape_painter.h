@@ -7,6 +7,7 @@
 
 #include <glm/glm.hpp>
 
+#include "engine/ui/button_icon.h"
 #include "engine/ui/image.h"
 
 namespace app::window {
@@ -35,6 +36,10 @@ class ShapePainter {
   // A raised, rounded button face; `pressed` sinks it.
   static void ButtonFace(ImDrawList* dl, ImVec2 min, ImVec2 size, const glm::vec4& colour, float alpha, float tint,
                          bool pressed, float scale);
+  // A button's picture, centred on its face.
+  static void Icon(ImDrawList* dl, engine::ButtonIcon icon, ImVec2 min, ImVec2 size, const glm::vec4& colour, float alpha);
+  // The dark rounded plate under a plain text button.
+  static void Plate(ImDrawList* dl, ImVec2 min, ImVec2 size, float alpha, bool pressed);
 };
 
 }  // namespace app::window

@@ -1,5 +1,7 @@
 #include "game/progress/player_shop.h"
 
+#include "services/localization/language_setting.h"
+
 #include <cmath>
 
 #include "engine/core/console.h"
@@ -75,9 +77,20 @@ void PlayerShop::UpdateCamera() {
     nameLabel->text = names[static_cast<size_t>(current_)];
   const bool locked = !CharacterRoster::Available(engine().prefs(), current_);
   if (unlockButton) unlockButton->SetActive(locked);
+  UpdateUnlockHint(locked);
   if (selectButton) selectButton->SetActive(!locked);
   if (leftButton) leftButton->SetActive(current_ > 0);
   if (rightButton) rightButton->SetActive(current_ < mannequinCount_ - 1);
+}
+
+void PlayerShop::UpdateUnlockHint(bool locked) {
+  if (!unlockHint) return;
+  const int balance = SavedProgress::Get(engine().prefs(), PrefsKeys::Diamonds);
+  const bool short_ = locked && balance < costs;
+  unlockHint->gameObject().SetActive(short_);
+  if (short_)
+    unlockHint->text = services::LanguageSetting::Instance().GetText("Not enough diamonds") + " (" +
+                       std::to_string(balance) + " / " + std::to_string(costs) + ")";
 }
 
 void PlayerShop::UpdateDiamondsLabel() {
@@ -97,6 +110,7 @@ void PlayerShop::Unlock() {
   }
   if (unlockButton) unlockButton->SetActive(false);
   if (selectButton) selectButton->SetActive(true);
+  UpdateUnlockHint(false);
   UpdateDiamondsLabel();
 }
 
