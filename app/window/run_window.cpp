@@ -157,6 +157,7 @@ int RunWindow(const WindowOptions& given) {
     renderer.Draw(eng, options.stats, options.stats);
     if (pageView)
       if (const auto* page = bootStart->page()) pageView->Draw(*page, renderer.target());
+    audio.Follow(eng);
     audio.Play(eng.audioEvents());
     drawSeconds = Since(t);
   });
