@@ -113,6 +113,7 @@ void InterfaceView::Draw(const InterfaceLayout& layout, const engine::Button* pr
         figure.hair = p->colors.hair;
         figure.shirt = p->colors.shirt;
         figure.background = glm::vec4(glm::vec3(p->emptyColor) * 1.4f, 1.0f);
+        figure.player = p->texture && p->texture->player;
         painted = &figure;
       }
       ShapePainter::Image(dl, el.image->imageShape, el.image->color, min, size, el.image->fillAmount(), el.alpha, el.tint,

@@ -1,6 +1,7 @@
 #include "app/window/shape_painter.h"
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 
 namespace app::window {
@@ -120,7 +121,22 @@ void ShapePainter::Portrait(ImDrawList* dl, ImVec2 min, ImVec2 size, const Figur
   dl->AddCircleFilled(ImVec2(head.x - headR * 0.38f, head.y + headR * 0.1f), headR * 0.1f, eye, 12);
   dl->AddCircleFilled(ImVec2(head.x + headR * 0.38f, head.y + headR * 0.1f), headR * 0.1f, eye, 12);
   dl->PopClipRect();
-  dl->AddRect(min, max, Colour({1.0f, 1.0f, 1.0f, 0.85f}, alpha, 0.0f), r, 0, std::max(1.5f, 5.0f * scale));
+  if (!f.player) {
+    dl->AddRect(min, max, Colour({1.0f, 1.0f, 1.0f, 0.85f}, alpha, 0.0f), r, 0, std::max(1.5f, 5.0f * scale));
+    return;
+  }
+  const glm::vec4 gold{1.0f, 0.82f, 0.25f, 1.0f};
+  dl->AddRect(min, max, Colour(gold, alpha, 0.0f), r, 0, std::max(2.5f, 9.0f * scale));
+  // A tab on the frame's top edge.
+  const ImVec2 tabMin = At(min, size, 0.2f, -0.14f), tabMax = At(min, size, 0.8f, 0.1f);
+  dl->AddRectFilled(tabMin, tabMax, Colour(gold, alpha, 0.0f), r * 0.6f);
+  if (ImFont* font = ImGui::GetFont()) {
+    const float px = (tabMax.y - tabMin.y) * 0.8f;
+    const char* you = "YOU";
+    const ImVec2 w = font->CalcTextSizeA(px, FLT_MAX, 0.0f, you);
+    dl->AddText(font, px, ImVec2(0.5f * (tabMin.x + tabMax.x) - 0.5f * w.x, 0.5f * (tabMin.y + tabMax.y) - 0.5f * w.y),
+                Colour({0.15f, 0.1f, 0.05f, 1.0f}, alpha, 0.0f), you);
+  }
 }
 
 void ShapePainter::ButtonFace(ImDrawList* dl, ImVec2 min, ImVec2 size, const glm::vec4& colour, float alpha, float tint,

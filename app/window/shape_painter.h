@@ -20,6 +20,7 @@ class ShapePainter {
     glm::vec4 hair{0.25f, 0.16f, 0.1f, 1.0f};
     glm::vec4 shirt{0.9f, 0.3f, 0.3f, 1.0f};
     glm::vec4 background{0.2f, 0.25f, 0.4f, 1.0f};
+    bool player = false;  // framed in gold, with a "YOU" tag
   };
 
   // A colour with the element's alpha and tint (0 … 1 toward white) applied.
