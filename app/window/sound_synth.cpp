@@ -74,48 +74,44 @@ class Muffled {
   double a_, y_ = 0.0;
 };
 
+// `seconds` of samples, each `at(t)` at its time t; `at` keeps its own state from sample to sample.
+template <class F>
+std::vector<float> Render(double seconds, int rate, F at) {
+  std::vector<float> out(static_cast<size_t>(seconds * rate));
+  for (size_t i = 0; i < out.size(); ++i) out[i] = static_cast<float>(at(static_cast<double>(i) / rate));
+  return out;
+}
+
 // The racket's pock: a hard, hollow knock of the strings with a little ring of the frame.
 std::vector<float> Hit(int rate) {
-  std::vector<float> out(static_cast<size_t>(0.12 * rate));
   Noise noise;
   Muffled knock(rate, 2500.0);
-  for (size_t i = 0; i < out.size(); ++i) {
-    const double t = static_cast<double>(i) / rate;
+  return Render(0.12, rate, [&](double t) {
     const double strings = 0.55 * std::sin(kTwoPi * 1150.0 * t) * std::exp(-t / 0.008);
     const double hollow = 0.45 * std::sin(kTwoPi * 430.0 * t + 0.4) * std::exp(-t / 0.022);
     const double frame = 0.12 * std::sin(kTwoPi * 2900.0 * t) * std::exp(-t / 0.03);
-    const double click = 0.7 * knock.Next(noise) * std::exp(-t / 0.003);
-    out[i] = static_cast<float>(strings + hollow + frame + click);
-  }
-  return out;
+    return strings + hollow + frame + 0.7 * knock.Next(noise) * std::exp(-t / 0.003);
+  });
 }
 
 // The ball on the court: a soft, low thud.
 std::vector<float> Bounce(int rate) {
-  std::vector<float> out(static_cast<size_t>(0.1 * rate));
   Noise noise;
   Muffled dull(rate, 900.0);
-  for (size_t i = 0; i < out.size(); ++i) {
-    const double t = static_cast<double>(i) / rate;
+  return Render(0.1, rate, [&](double t) {
     const double thud = 0.6 * std::sin(kTwoPi * (170.0 - 300.0 * t) * t) * std::exp(-t / 0.02);
-    const double scuff = 0.8 * dull.Next(noise) * std::exp(-t / 0.006);
-    out[i] = static_cast<float>(thud + scuff);
-  }
-  return out;
+    return thud + 0.8 * dull.Next(noise) * std::exp(-t / 0.006);
+  });
 }
 
 // The ball in the net: a dull shake of the mesh.
 std::vector<float> Net(int rate) {
-  std::vector<float> out(static_cast<size_t>(0.3 * rate));
   Noise noise;
   Muffled mesh(rate, 700.0);
-  for (size_t i = 0; i < out.size(); ++i) {
-    const double t = static_cast<double>(i) / rate;
+  return Render(0.3, rate, [&](double t) {
     const double rattle = 1.4 * mesh.Next(noise) * std::exp(-t / 0.07) * (0.7 + 0.3 * std::sin(kTwoPi * 28.0 * t));
-    const double thud = 0.35 * std::sin(kTwoPi * 95.0 * t) * std::exp(-t / 0.05);
-    out[i] = static_cast<float>(rattle + thud);
-  }
-  return out;
+    return rattle + 0.35 * std::sin(kTwoPi * 95.0 * t) * std::exp(-t / 0.05);
+  });
 }
 
 // Applause: many hands, each clap a short burst of bright noise, swelling and dying away.
@@ -163,16 +159,13 @@ std::vector<float> Groan(int rate) {
 // The stands between points: a low murmur of talk, faded at both ends so that copies overlap.
 std::vector<float> Murmur(int rate) {
   const double seconds = 4.0;
-  std::vector<float> out(static_cast<size_t>(seconds * rate));
   Noise noise;
   Muffled talk(rate, 380.0), hiss(rate, 1400.0);
-  for (size_t i = 0; i < out.size(); ++i) {
-    const double t = static_cast<double>(i) / rate;
+  return Render(seconds, rate, [&](double t) {
     const double swell = 0.75 + 0.25 * std::sin(kTwoPi * 0.7 * t) * std::sin(kTwoPi * 0.23 * t + 1.0);
     const double edge = std::min({1.0, t / 0.6, (seconds - t) / 0.6});
-    out[i] = static_cast<float>(edge * swell * (2.2 * talk.Next(noise) + 0.25 * hiss.Next(noise)));
-  }
-  return out;
+    return edge * swell * (2.2 * talk.Next(noise) + 0.25 * hiss.Next(noise));
+  });
 }
 
 std::vector<float> Fireball(int rate) {

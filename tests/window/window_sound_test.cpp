@@ -22,6 +22,12 @@ namespace {
 using app::window::SoundMixer;
 using app::window::SoundSynth;
 
+float Peak(const std::vector<float>& samples) {
+  float peak = 0.0f;
+  for (float s : samples) peak = std::max(peak, std::abs(s));
+  return peak;
+}
+
 TEST(WindowSound, EveryClipNameGivesAShortAudibleEffect) {
   const struct {
     const char* clip;
@@ -38,10 +44,8 @@ TEST(WindowSound, EveryClipNameGivesAShortAudibleEffect) {
     const auto samples = SoundSynth::Synthesize(c.clip, 48000);
     ASSERT_FALSE(samples.empty());
     EXPECT_LT(samples.size(), 2u * 48000u);
-    float peak = 0.0f;
-    for (float s : samples) peak = std::max(peak, std::abs(s));
-    EXPECT_GT(peak, 0.05f);
-    EXPECT_LE(peak, 1.0f);
+    EXPECT_GT(Peak(samples), 0.05f);
+    EXPECT_LE(Peak(samples), 1.0f);
   }
 }
 
@@ -83,10 +87,8 @@ TEST(WindowSound, TheCourtsOwnSoundsAreThere) {
     SCOPED_TRACE(clip);
     EXPECT_EQ(SoundSynth::Resolve(clip), clip);
     const auto samples = SoundSynth::Synthesize(clip, 48000);
-    float peak = 0.0f;
-    for (float s : samples) peak = std::max(peak, std::abs(s));
-    EXPECT_GT(peak, 0.05f);
-    EXPECT_LE(peak, 1.0f);
+    EXPECT_GT(Peak(samples), 0.05f);
+    EXPECT_LE(Peak(samples), 1.0f);
   }
 }
 
@@ -124,10 +126,8 @@ TEST(WindowSound, APublishedRecordingIsReadAtTheOutputRateAndAnythingElseIsRefus
   const auto at48k = app::window::WavDecoder::Decode(wav, 48000);
   ASSERT_TRUE(at16k && at48k);
   EXPECT_NEAR(static_cast<double>(at48k->size()), 3.0 * static_cast<double>(at16k->size()), 3.0);
-  float peak = 0.0f;
-  for (float s : *at48k) peak = std::max(peak, std::abs(s));
-  EXPECT_GT(peak, 0.01f);
-  EXPECT_LE(peak, 1.0f);
+  EXPECT_GT(Peak(*at48k), 0.01f);
+  EXPECT_LE(Peak(*at48k), 1.0f);
 
   std::string truncated = wav.substr(0, 40);
   std::string lying = wav;
