@@ -23,6 +23,7 @@
 #include "platform/io/timer_service.h"
 #include "platform/main_thread_queue.h"
 #include "platform/settings_file.h"
+#include "platform/settings_sections.h"
 #include "platform/uikit/ui_system.h"
 #include "services/localization/language_setting.h"
 #include "services/localization/ui_helper.h"
@@ -30,6 +31,9 @@
 namespace app {
 
 namespace {
+
+// The sections this file reads.
+[[maybe_unused]] const bool kSectionsDeclared = platform::SettingsSections::Declare({"network"});
 
 bool ReadNetworkSetting(const platform::SettingsFile& file, std::optional<platform::NetworkReachability>& out,
                         std::string& error) {

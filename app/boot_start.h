@@ -5,7 +5,7 @@
 //
 //   BootStart boot;
 //   boot.Prepare(engine, options, headless, error);   // after RegisterScenes and StartServices
-//   each frame until boot.finished():  boot.Pump(dt); engine.RunFrame(dt);
+//   AppFrame frame(engine, &boot);                    // each frame: frame.Run(dt)
 //
 // The module loads "Game scene" and the page closes when it reports
 // "Event_UI_Already_EnterGame". Main thread only; one BootStart per engine, living as long as it.

@@ -9,6 +9,7 @@
 #include <system_error>
 #include <thread>
 
+#include "app/app_frame.h"
 #include "app/autoplay_bot.h"
 #include "app/boot_start.h"
 #include "app/data_folder.h"
@@ -16,6 +17,7 @@
 #include "app/match_diamonds.h"
 #include "app/progress_line.h"
 #include "app/replay_input.h"
+#include "app/scope_exit.h"
 #include "app/sim_summary.h"
 #include "engine/core/console.h"
 #include "engine/scene/engine.h"
@@ -58,7 +60,8 @@ constexpr uint64_t kMaxStartupFrames = 60 * 600;
 
 // Runs frames of the boot scene until the module has entered the match scene (its first frame is
 // the next one). False, logged, when the start-up stopped or the options are unusable.
-bool RunStartup(engine::Engine& eng, const SimOptions& options, BootStart& boot, StartupSummary& startup) {
+bool RunStartup(AppFrame& frame, const SimOptions& options, BootStart& boot, StartupSummary& startup) {
+  engine::Engine& eng = frame.engine();
   BootOptions bo;
   bo.remote = options.remote;
   bo.remoteNode = options.remoteNode;
@@ -77,8 +80,7 @@ bool RunStartup(engine::Engine& eng, const SimOptions& options, BootStart& boot,
                              " frames");
       return false;
     }
-    boot.Pump(kFrame);
-    eng.RunFrame(kFrame);
+    frame.Run(kFrame);
     // Transfers finish on their own clock: give them a moment rather than spinning frames.
     if (!boot.finished() && framework::GameStartEntity::Instance().waitingForNetwork() &&
         platform::MainThreadQueue::Main().pending() == 0)
@@ -98,62 +100,27 @@ bool RunStartup(engine::Engine& eng, const SimOptions& options, BootStart& boot,
   return true;
 }
 
-}  // namespace
-
-int RunHeadless(const SimOptions& options, std::ostream& out) {
-  SimSummary summary;
-  const int exitCode = PlayHeadless(options, summary, out);
-  if (exitCode != 0 && summary.frames == 0) return exitCode;  // the start-up failed
-  if (options.json)
-    summary.WriteJson(out);
-  else
-    summary.WriteText(out);
-  return exitCode;
-}
-
-int PlayHeadless(const SimOptions& options, SimSummary& summary, std::ostream& out) {
-  // Only a run without a data folder makes one of its own (a killed run cannot remove it).
-  std::optional<ScratchDir> scratch;
-  if (options.dataDir.empty()) scratch.emplace();
-  engine::EngineOptions eo;
+// The engine's options for the run: its data folder (made ready) and seed. False, logged, when
+// there is no usable data folder.
+bool EngineOptionsFor(const SimOptions& options, const std::optional<ScratchDir>& scratch, engine::EngineOptions& eo) {
   eo.dataDir = scratch ? scratch->path() : std::filesystem::path(options.dataDir);
   eo.seed = options.seed;
   if (eo.dataDir.empty()) {
     engine::Console::Error("zeph sim: cannot create a temporary data folder");
-    return 1;
+    return false;
   }
   if (std::string error; !PrepareDataFolder(eo.dataDir, error)) {
     engine::Console::Error("zeph sim: " + error);
-    return 1;
+    return false;
   }
+  return true;
+}
 
-  // The game's own log lines would drown the summary; errors still reach stderr.
-  engine::Console::SetQuiet(true);
-  engine::Engine eng(eo);
-  // A run whose progress cannot be kept would report what it did not keep.
-  if (!eng.prefs().persistent()) {
-    engine::Console::Error("zeph sim: progress cannot be kept; stopping");
-    engine::Console::SetQuiet(false);
-    return 1;
-  }
-  RegisterScenes(eng);
-  if (std::string error; !StartServices(eng, true, error)) {
-    engine::Console::Error(error);
-    engine::Console::SetQuiet(false);
-    return 2;
-  }
-  summary.seed = options.seed;
-  summary.skill = options.skill;
-  summary.deterministic = options.deterministic;
-  BootStart boot;
-  if (options.direct) {
-    eng.LoadSceneNow(game::SceneNames::Game);
-  } else if (!RunStartup(eng, options, boot, summary.startup)) {
-    StopServices();
-    BootStart::ResetProcessState();
-    engine::Console::SetQuiet(false);
-    return 2;
-  }
+// The match loop: frames of the match scenes from the first one, the bot (or the replay) pressing,
+// until the matches asked for are played; each match's result is written into `summary` as the
+// results scene takes it. Returns the exit code.
+int PlayMatches(AppFrame& frame, const SimOptions& options, SimSummary& summary, std::ostream& out) {
+  engine::Engine& eng = frame.engine();
   // The match figures count from the first frame of the match scene.
   const uint64_t startupFrames = eng.time().frameCount();
   // Summed frame by frame as the engine's own clock is, so that a direct start gives the same bits.
@@ -172,8 +139,6 @@ int PlayHeadless(const SimOptions& options, SimSummary& summary, std::ostream& o
   // The balance is read again only after a write to the store.
   uint64_t prefsWritesSeen = eng.prefs().writes();
   int balance = eng.prefs().GetInt(game::PrefsKeys::Diamonds);
-  const auto start = std::chrono::steady_clock::now();
-  auto elapsed = [&] { return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(); };
 
   engine::Ref<game::GameManager> manager;
   game::MatchLog lastLog;
@@ -191,19 +156,16 @@ int PlayHeadless(const SimOptions& options, SimSummary& summary, std::ostream& o
       summary.stoppedEarly = true;
       break;
     }
-    const uint64_t frame = eng.time().frameCount() - startupFrames;
-    if (options.record) options.record->BeginFrame(frame);
-    if (std::string error; replayInput && !replayInput->Tick(eng, frame, error)) {
+    const uint64_t frameNumber = eng.time().frameCount() - startupFrames;
+    if (options.record) options.record->BeginFrame(frameNumber);
+    if (std::string error; replayInput && !replayInput->Tick(eng, frameNumber, error)) {
       progress.Clear();
       engine::Console::Error("zeph sim: the replay went its own way: " + error);
       exitCode = 3;
       break;
     }
     if (!replayInput) bot.Tick(eng);
-    PumpServices(kFrame);
-    // The module's timers keep running after the start-up.
-    if (!options.direct) boot.Pump(kFrame);
-    eng.RunFrame(kFrame);
+    frame.Run(kFrame);
     matchGameSeconds += eng.time().deltaTimeExact();
     if (options.record) options.record->Trace(eng);
     if (const uint64_t writes = eng.prefs().writes(); writes != prefsWritesSeen) {
@@ -260,7 +222,17 @@ int PlayHeadless(const SimOptions& options, SimSummary& summary, std::ostream& o
     }
   }
   progress.Clear();
+  summary.frames = eng.time().frameCount() - startupFrames;
+  summary.gameSeconds = matchGameSeconds;
+  if (options.record) {
+    for (const MatchResult& m : summary.matches) options.record->scores.push_back(m.score);
+    options.record->TakeKeys(eng.prefs());
+  }
+  return exitCode;
+}
 
+// What the run leaves in the store and the services, once its matches are played.
+void TakeTotals(engine::Engine& eng, SimSummary& summary) {
   summary.interstitialsShown = services::AdsManager::Inst().interstitialsShown();
   summary.interstitialsFailed = services::AdsManager::Inst().interstitialsFailed();
   summary.analyticsEvents = services::AnalyticsManager::Inst().eventsSent();
@@ -269,21 +241,68 @@ int PlayHeadless(const SimOptions& options, SimSummary& summary, std::ostream& o
   summary.charactersUnlocked = game::CharacterRoster::Unlocked(eng.assets(), eng.prefs());
   summary.charactersForSale = game::CharacterRoster::Count(eng.assets()) - game::CharacterRoster::kFreeCharacters;
   summary.player = eng.prefs().GetInt(game::PrefsKeys::Player);
-  summary.frames = eng.time().frameCount() - startupFrames;
-  summary.gameSeconds = matchGameSeconds;
-  summary.wallSeconds = elapsed();
-  if (options.record) {
-    for (const MatchResult& m : summary.matches) options.record->scores.push_back(m.score);
-    options.record->TakeKeys(eng.prefs());
+}
+
+}  // namespace
+
+int RunHeadless(const SimOptions& options, std::ostream& out) {
+  SimSummary summary;
+  const int exitCode = PlayHeadless(options, summary, out);
+  if (exitCode != 0 && summary.frames == 0) return exitCode;  // the start-up failed
+  if (options.json)
+    summary.WriteJson(out);
+  else
+    summary.WriteText(out);
+  return exitCode;
+}
+
+int PlayHeadless(const SimOptions& options, SimSummary& summary, std::ostream& out) {
+  // Set-up: a data folder (only a run without one makes one of its own: a killed run cannot
+  // remove it), the engine, the scenes and the services; each step's undo is held beside it.
+  std::optional<ScratchDir> scratch;
+  if (options.dataDir.empty()) scratch.emplace();
+  engine::EngineOptions eo;
+  if (!EngineOptionsFor(options, scratch, eo)) return 1;
+  // The game's own log lines would drown the summary; errors still reach stderr.
+  engine::Console::SetQuiet(true);
+  ScopeExit loud([] { engine::Console::SetQuiet(false); });
+  engine::Engine eng(eo);
+  // A run whose progress cannot be kept would report what it did not keep.
+  if (!eng.prefs().persistent()) {
+    engine::Console::Error("zeph sim: progress cannot be kept; stopping");
+    return 1;
   }
+  RegisterScenes(eng);
+  if (std::string error; !StartServices(eng, true, error)) {
+    engine::Console::Error(error);
+    return 2;
+  }
+  ScopeExit stopServices([] {
+    StopServices();
+    BootStart::ResetProcessState();
+  });
+  summary.seed = options.seed;
+  summary.skill = options.skill;
+  summary.deterministic = options.deterministic;
+  BootStart boot;
+  AppFrame frame(eng, options.direct ? nullptr : &boot);
+  if (options.direct)
+    eng.LoadSceneNow(game::SceneNames::Game);
+  else if (!RunStartup(frame, options, boot, summary.startup))
+    return 2;
+
+  // The loop.
+  const auto start = std::chrono::steady_clock::now();
+  int exitCode = PlayMatches(frame, options, summary, out);
+  summary.wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  TakeTotals(eng, summary);
+
   boot.Quit();
-  StopServices();
+  stopServices.Run();
   if (const std::string lost = eng.prefs().error(); !lost.empty()) {
     engine::Console::Error("zeph sim: the progress above was not all kept: " + lost);
     exitCode = 1;
   }
-  BootStart::ResetProcessState();
-  engine::Console::SetQuiet(false);
   return exitCode;
 }
 

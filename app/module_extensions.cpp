@@ -4,6 +4,8 @@
 #include <string>
 
 #include "framework/boot/game_start_entity.h"
+#include "framework/boot/hotfix/native_module.h"
+#include "framework/boot/hotfix/native_static_method.h"
 #include "framework/core/event/app_event.h"
 #include "framework/core/database/database_adapter_service.h"
 #include "framework/core/database/database_lua_binding.h"
@@ -25,6 +27,7 @@ ModuleExtensions::ModuleExtensions(const std::filesystem::path& dataFolder) {
   onRegister_ = framework::AppEvent::OnEvent(
       framework::FrameDefine::KEY_REGISTER_EVENT, framework::MakeEventAction([this](const framework::ObjectRef& payload) {
         if (auto domain = payload.Share<platform::LuaDomain>()) Install(*domain);
+        if (auto module = payload.Share<framework::NativeModule>()) Install(module);
       }));
   onTips_ = framework::AppEvent::OnEvent(kShowTipsEvent, framework::MakeEventAction([](const framework::ObjectRef& payload) {
     if (const auto* text = payload.As<std::string>()) framework::GameStartEntity::Instance().UpdateShowTips(*text);
@@ -42,13 +45,23 @@ ModuleExtensions::~ModuleExtensions() {
   framework::DatabaseAdapterService::Instnace().CloseDatabase();
 }
 
-void ModuleExtensions::Install(platform::LuaDomain& domain) {
-  if (!framework::DatabaseLuaBinding::Install(domain)) framework::Log::Error("framework.database could not be installed");
+bool ModuleExtensions::MakeSocket() {
   if (!network_) network_ = std::make_unique<platform::NetworkManager>();
   if (!socket_) socket_ = framework::SocketMesasgeServiceProvider::Create(network_.get(), &platform::MainThreadQueue::Main());
-  if (!socket_) return;
+  return socket_ != nullptr;
+}
+
+void ModuleExtensions::Install(platform::LuaDomain& domain) {
+  if (!framework::DatabaseLuaBinding::Install(domain)) framework::Log::Error("framework.database could not be installed");
+  if (!MakeSocket()) return;
   socketBinding_ = std::make_unique<framework::SocketLuaBinding>(domain, *socket_);
   if (!socketBinding_->Install()) framework::Log::Error("framework.socket could not be installed");
+}
+
+void ModuleExtensions::Install(const std::shared_ptr<framework::NativeModule>& module) {
+  if (!MakeSocket()) return;
+  framework::NativeStaticMethod setSocket(module, kNativeSocketType, kNativeSocketMethod);
+  if (setSocket.bound()) setSocket.Run(framework::ObjectRef(socket_));
 }
 
 }  // namespace app

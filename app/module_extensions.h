@@ -4,6 +4,10 @@
 // (framework.socket, tcp or kcp). They are installed into the module's interpreter domain when the
 // loader announces it ("KEY_REGISTER_EVENT"), before the module's entry runs. The module can also
 // put a line on the loading page's tip with the event "Event_UI_Show_Tips" (a text payload).
+// A native module (development) is given the same socket when it is announced: its entry
+// "ETHotfix.HotfixProtocolTransferCenter" / "SetSocket", when it has one, is called with the
+// framework::ISocketMessage (held by the module weakly: it ends with these extensions); the
+// messages of the ids it sets reach its "Receiver".
 // Main thread only; one per start-up, ended before the process-wide state is reset.
 
 #include <filesystem>
@@ -18,6 +22,7 @@ class LuaDomain;
 
 namespace framework {
 class ISocketMessage;
+class NativeModule;
 class SocketLuaBinding;
 }  // namespace framework
 
@@ -26,6 +31,8 @@ namespace app {
 class ModuleExtensions {
  public:
   static constexpr const char* kShowTipsEvent = "Event_UI_Show_Tips";
+  static constexpr const char* kNativeSocketType = "ETHotfix.HotfixProtocolTransferCenter";
+  static constexpr const char* kNativeSocketMethod = "SetSocket";
 
   // `dataFolder` holds the stored game database.
   explicit ModuleExtensions(const std::filesystem::path& dataFolder);
@@ -35,6 +42,9 @@ class ModuleExtensions {
 
  private:
   void Install(platform::LuaDomain& domain);
+  void Install(const std::shared_ptr<framework::NativeModule>& module);
+  // The network manager and the socket, once; false when no socket could be made.
+  bool MakeSocket();
 
   std::shared_ptr<framework::EventItemHandler> onRegister_;
   std::shared_ptr<framework::EventItemHandler> onTips_;

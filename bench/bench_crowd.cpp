@@ -6,6 +6,7 @@
 
 #include <chrono>
 
+#include "app/app_frame.h"
 #include "app/autoplay_bot.h"
 #include "app/game_setup.h"
 #include "engine/core/console.h"
@@ -53,14 +54,14 @@ Run Play(bool full) {
   eng.scenes().Register(std::string(game::SceneNames::Game), [match](engine::Scene& s) { match(s, false); });
   eng.scenes().Register(std::string(game::SceneNames::Bonus), [match](engine::Scene& s) { match(s, true); });
   app::AutoplayBot bot(0.7, 7);
+  app::AppFrame frame(eng);
 
   Run run;
   const auto start = std::chrono::steady_clock::now();
   eng.LoadSceneNow(game::SceneNames::Game);
   for (int i = 0; i < kFrames; ++i) {
     bot.Tick(eng);
-    eng.RunFrame(1.0 / 60.0);
-    app::PumpServices();
+    frame.Run(1.0 / 60.0);
     if (auto* gm = eng.scene().FindObjectOfType<game::GameManager>()) run.spectators = gm->log().spectators;
   }
   run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();

@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <new>
 
+#include "app/app_frame.h"
 #include "app/autoplay_bot.h"
 #include "app/game_setup.h"
 #include "bench/support/ratio_reporter.h"
@@ -54,11 +55,11 @@ void BM_SteadyMatchFrame(benchmark::State& state) {
   engine::Engine eng(options);
   app::RegisterScenes(eng);
   app::AutoplayBot bot(0.7, 7);
+  app::AppFrame frame(eng);
   eng.LoadSceneNow(game::SceneNames::Game);
   for (int i = 0; i < 600; ++i) {  // serve, settle: ten seconds of play
     bot.Tick(eng);
-    eng.RunFrame(1.0 / 60.0);
-    app::PumpServices(1.0 / 60.0);
+    frame.Run(1.0 / 60.0);
   }
   long steady = 0, steadyAllocations = 0, other = 0;
   for (auto _ : state) {
@@ -68,8 +69,7 @@ void BM_SteadyMatchFrame(benchmark::State& state) {
     const uint64_t madeBefore = eng.scene().objectsMade();
     const long before = Allocations();
     bot.Tick(eng);
-    eng.RunFrame(1.0 / 60.0);
-    app::PumpServices(1.0 / 60.0);
+    frame.Run(1.0 / 60.0);
     const long made = Allocations() - before;
     const auto* manager = eng.scene().FindObjectOfType<game::GameManager>();
     if (!manager) break;  // the match is over

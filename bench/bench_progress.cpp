@@ -4,6 +4,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "app/app_frame.h"
 #include "app/autoplay_bot.h"
 #include "app/game_setup.h"
 #include "engine/core/console.h"
@@ -27,11 +28,11 @@ void Play(benchmark::State& state, bool skipResults) {
     });
   }
   app::AutoplayBot bot(0.7, 7);
+  app::AppFrame frame(eng);
   eng.LoadSceneNow(game::SceneNames::Game);
   for (auto _ : state) {
     bot.Tick(eng);
-    eng.RunFrame(1.0 / 60.0);
-    app::PumpServices(1.0 / 60.0);
+    frame.Run(1.0 / 60.0);
   }
   state.counters["gametime_x"] = benchmark::Counter(eng.time().time(), benchmark::Counter::kIsRate);
   engine::Console::SetQuiet(false);

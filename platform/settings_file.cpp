@@ -1,17 +1,14 @@
 #include "platform/settings_file.h"
 
 #include <algorithm>
-#include <array>
 #include <cctype>
 
 #include "engine/core/regular_file.h"
+#include "platform/settings_sections.h"
 
 namespace platform {
 
 namespace {
-// Every section a reader of this system reads; anything else is a misspelling or a stray file.
-constexpr std::array<std::string_view, 8> kSections = {"ads",  "adNetwork", "analytics", "attribution",
-                                                        "boot", "module",    "network",   "update"};
 constexpr size_t kExcerptChars = 40;
 
 bool SameIgnoringCase(std::string_view a, std::string_view b) {
@@ -69,9 +66,9 @@ bool SettingsFile::Load(const std::filesystem::path& file, std::string& error) {
     return false;
   }
   for (const auto& [name, section] : parsed.items()) {
-    if (std::find(kSections.begin(), kSections.end(), name) == kSections.end()) {
+    if (!SettingsSections::Known(name)) {
       error = file.string() + ": unknown section \"" + name + "\"";
-      for (std::string_view known : kSections)
+      for (std::string_view known : SettingsSections::Names())
         if (SameIgnoringCase(known, name)) error += " (did you mean \"" + std::string(known) + "\"?)";
       return false;
     }

@@ -2,7 +2,7 @@
 // The settings file of the data folder: one JSON object whose top-level members are sections
 // ("ads", "analytics", …). An absent file is empty settings: every reader falls back to its
 // built-in defaults. The file is read only if it is a regular file of at most kMaxBytes, nested
-// at most kMaxDepth levels, with no section this system does not know.
+// at most kMaxDepth levels, with no section that no reader declared (SettingsSections).
 
 #include <filesystem>
 #include <initializer_list>

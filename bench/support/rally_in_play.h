@@ -8,6 +8,7 @@
 
 #include <functional>
 
+#include "app/app_frame.h"
 #include "app/autoplay_bot.h"
 #include "app/game_setup.h"
 #include "engine/scene/engine.h"
@@ -37,7 +38,7 @@ struct RallyInPlay {
 
   void Step() {
     bot.Tick(eng);
-    eng.RunFrame(1.0 / 60.0);
+    app::AppFrame(eng).Run(1.0 / 60.0);
   }
 
   engine::Engine eng;

@@ -64,7 +64,12 @@ void GameStartEntity::UpdateShowTips(const std::string& text) {
 }
 
 void GameStartEntity::UpdateProgress(double percent, double seconds, std::function<void()> done) {
-  if (!ProgressUpdate) return;
+  if (!ProgressUpdate) {
+    // The page is never the only road into the game: without a bar, what waits for its animation
+    // runs when the animation would have ended.
+    if (seconds > 0 && done) AddTimer(timers().Delay(seconds, std::move(done)));
+    return;
+  }
   if (seconds <= 0) {
     ProgressUpdate->SetValue(percent);
     return;
@@ -107,17 +112,22 @@ void GameStartEntity::UpdateRemoteNode(const std::string& node) {
 }
 
 void GameStartEntity::ShowRemoteNodeSelect(bool show) {
+  nodeChoiceOpen_ = show;
   if (RemoteRootNodeController) RemoteRootNodeController->SetSelectedIndex(show ? 1 : 0);
 }
 
-bool GameStartEntity::nodeChoiceShown() const {
-  return RemoteRootNodeController && RemoteRootNodeController->selectedIndex() == 1;
+bool GameStartEntity::nodeChoiceShown() const { return nodeChoiceOpen_; }
+
+std::shared_ptr<uikit::Button> GameStartEntity::NodeButton(std::string_view buttonName) const {
+  auto nodes = RootView ? RootView->GetChildAs<uikit::Component>("comp_root_node") : nullptr;
+  return nodes ? nodes->GetChildAs<uikit::Button>(buttonName) : nullptr;
 }
 
+bool GameStartEntity::nodeChoiceOffered() const { return NodeButton("btn_internal") || NodeButton("btn_oversea"); }
+
 bool GameStartEntity::AnswerNodeChoice(std::string_view buttonName) {
-  if (!nodeChoiceShown() || !RootView) return false;
-  auto nodes = RootView->GetChildAs<uikit::Component>("comp_root_node");
-  auto button = nodes ? nodes->GetChildAs<uikit::Button>(buttonName) : nullptr;
+  if (!nodeChoiceShown()) return false;
+  auto button = NodeButton(buttonName);
   if (!button) return false;
   button->Click();
   return true;

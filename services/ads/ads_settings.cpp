@@ -4,10 +4,14 @@
 #include <cmath>
 
 #include "platform/settings_file.h"
+#include "platform/settings_sections.h"
 
 namespace services {
 
 namespace {
+
+// The sections this file reads.
+[[maybe_unused]] const bool kSectionsDeclared = platform::SettingsSections::Declare({"ads", "adNetwork"});
 
 constexpr const char* kIdForm = "36 characters: hexadecimal digits in groups of 8-4-4-4-12 separated by hyphens";
 

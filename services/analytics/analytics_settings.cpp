@@ -4,10 +4,14 @@
 #include <cctype>
 
 #include "platform/settings_file.h"
+#include "platform/settings_sections.h"
 
 namespace services {
 
 namespace {
+
+// The sections this file reads.
+[[maybe_unused]] const bool kSectionsDeclared = platform::SettingsSections::Declare({"analytics", "attribution"});
 
 bool IsLowerHex(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); }
 bool IsAsciiAlnum(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }

@@ -202,12 +202,20 @@ TEST_F(PlayerPrefsTest, AChangeLeftByAnExceptionIsNotKept) {
     try {
       PrefsTransaction change(prefs);
       prefs.SetInt("Diamonds", 0);
+      prefs.SetInt("PlayerUnlocked3", 1);
       throw std::runtime_error("purchase interrupted");
     } catch (const std::runtime_error&) {
     }
     EXPECT_TRUE(prefs.error().empty());
+    // What the store reads agrees with its file: the game does not go on with the abandoned value.
+    EXPECT_EQ(prefs.GetInt("Diamonds"), 30);
+    EXPECT_FALSE(prefs.HasKey("PlayerUnlocked3"));
+    // The store is out of the abandoned change: a later write is its own, and stays.
+    prefs.SetInt("Coins", 5);
   }
-  EXPECT_EQ(PlayerPrefs(file()).GetInt("Diamonds"), 30);
+  PlayerPrefs reopened(file());
+  EXPECT_EQ(reopened.GetInt("Diamonds"), 30);
+  EXPECT_EQ(reopened.GetInt("Coins"), 5);
 }
 
 // A store whose pages are damaged past the header: it opens, but its rows cannot be read.
@@ -227,6 +235,26 @@ void DamageRows(const fs::path& p) {
   WriteAll(p, bytes);
 }
 
+// A store whose rows all read back but whose keys are out of order: lookups by key miss them,
+// and only the full integrity check sees it.
+void SwapKeyOrder(const fs::path& p) {
+  {
+    PlayerPrefs prefs(p);
+    prefs.SetString("key1", "first");
+    prefs.SetString("key9", "second");
+  }
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(p.c_str(), &db), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(db, "PRAGMA journal_mode=DELETE", nullptr, nullptr, nullptr), SQLITE_OK);
+  sqlite3_close(db);
+  std::string bytes = ReadAll(p);
+  const size_t first = bytes.find("key1"), second = bytes.find("key9");
+  ASSERT_NE(first, std::string::npos);
+  ASSERT_NE(second, std::string::npos);
+  std::swap(bytes[first + 3], bytes[second + 3]);
+  WriteAll(p, bytes);
+}
+
 TEST_F(PlayerPrefsTest, AnUnreadableStoreIsMovedAsideWithAnErrorAndTheStoreStartsEmpty) {
   struct Case {
     const char* name;
@@ -237,6 +265,7 @@ TEST_F(PlayerPrefsTest, AnUnreadableStoreIsMovedAsideWithAnErrorAndTheStoreStart
       {"a database header over garbage",
        [](const fs::path& p) { WriteAll(p, std::string("SQLite format 3\0", 16) + std::string(5000, '\x7f')); }},
       {"a database with damaged rows", DamageRows},
+      {"a database whose keys are out of order", SwapKeyOrder},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -15,9 +15,13 @@
 #include "platform/analytics/attribution_sdk.h"
 #include "platform/analytics/event_recorder.h"
 #include "platform/settings_file.h"
+#include "platform/settings_sections.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
+
+// The sections the advertising layer reads, declared here as that layer does in the whole program.
+[[maybe_unused]] const bool kAdsSectionsDeclared = platform::SettingsSections::Declare({"ads", "adNetwork"});
 
 using nlohmann::json;
 
@@ -138,7 +142,12 @@ TEST(SettingsFileTest, HostileFilesAreRefusedQuicklyAndBriefly) {
     std::function<void()> make;
     const char* fault;
   };
-  const std::string deep = R"({"adNetwork": {"fillRate": )" + std::string(50000, '[') + std::string(50000, ']') + "}}";
+  // Settings whose deepest value sits `levels` deep, the file's own object and its section counted.
+  const auto nested = [](int levels) {
+    const auto arrays = static_cast<size_t>(levels - 2);
+    return R"({"adNetwork": {"fillRate": )" + std::string(arrays, '[') + std::string(arrays, ']') + "}}";
+  };
+  constexpr int kLimit = platform::SettingsFile::kMaxDepth;
   const std::vector<Case> cases = {
       {"a pipe", [&] { ASSERT_EQ(mkfifo(file.c_str(), 0600), 0); }, "is not a regular file"},
       {"a link to an endless device",
@@ -146,7 +155,9 @@ TEST(SettingsFileTest, HostileFilesAreRefusedQuicklyAndBriefly) {
       {"a huge file",
        [&] { std::ofstream(file) << "{\"ads\": {}}" << std::string(platform::SettingsFile::kMaxBytes, ' '); },
        "is larger than"},
-      {"a value nested 50 000 levels", [&] { std::ofstream(file) << deep; }, "values nest deeper than 16 levels"},
+      {"a value nested 50 000 levels", [&] { std::ofstream(file) << nested(50000); }, "values nest deeper than 16 levels"},
+      {"a value nested one level past the limit", [&] { std::ofstream(file) << nested(kLimit + 1); },
+       "values nest deeper than 16 levels"},
       {"a misspelt section", [&] { std::ofstream(file) << R"({"adnetwork": {"showSeconds": 4}})"; },
        "unknown section \"adnetwork\" (did you mean \"adNetwork\"?)"},
   };
@@ -160,6 +171,12 @@ TEST(SettingsFileTest, HostileFilesAreRefusedQuicklyAndBriefly) {
     EXPECT_NE(error.find(file.string() + ": " + c.fault), std::string::npos) << error;
     EXPECT_LT(error.size(), 200u);
   }
+  // Nested exactly as deep as the limit is still settings.
+  std::filesystem::remove(file);
+  std::ofstream(file) << nested(kLimit);
+  platform::SettingsFile atTheLimit;
+  std::string error;
+  EXPECT_TRUE(atTheLimit.Load(file, error)) << error;
   // A bad value is quoted briefly.
   nlohmann::json wide = nlohmann::json::array();
   for (int i = 0; i < 1000; ++i) wide.push_back("网球网球");

@@ -5,12 +5,16 @@
 #include <fstream>
 
 #include "platform/settings_file.h"
+#include "platform/settings_sections.h"
 #include "services/ads/ads_manager.h"
 #include "services/ads/ads_setup.h"
 #include "services/analytics/analytics_settings.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
+
+// A section of the boot layer, which this suite does not link, declared as that layer does.
+[[maybe_unused]] const bool kBootSectionDeclared = platform::SettingsSections::Declare({"boot"});
 
 using services::AdsSettings;
 using services::AnalyticsSettings;

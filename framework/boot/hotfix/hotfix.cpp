@@ -13,6 +13,8 @@
 #include "framework/core/event/event_keys.h"
 #include "framework/core/frame_define.h"
 #include "framework/core/log/log.h"
+#include "framework/core/socket/receiver_transfer_center.h"
+#include "framework/core/update/install_set.h"
 #include "platform/io/writable_store.h"
 
 namespace framework {
@@ -20,6 +22,8 @@ namespace framework {
 namespace {
 constexpr const char* kEntryType = "ETHotfix.HotfixInit";
 constexpr const char* kEntryMethod = "Start";
+constexpr const char* kReceiverType = "ETHotfix.HotfixProtocolTransferCenter";
+constexpr const char* kReceiverMethod = "Receiver";
 
 std::unique_ptr<Hotfix>& Slot() {
   static std::unique_ptr<Hotfix> instance;
@@ -34,6 +38,7 @@ struct Hotfix::Watch {
   ModuleEnterReport report;
   std::string current;  // the stored file being entered
   bool isNew = false;   // the stored module, which may be rolled back
+  bool setRestored = false;  // the previous installed set was put back once already
   bool entered = false;
   bool finished = false;
   std::function<void()> unlisten;
@@ -64,6 +69,8 @@ void Hotfix::Unload() {
   bindings_.reset();
   start.reset();
   hotfixProtocolCenter.reset();
+  if (ownsReceiveEntry_) ReceiverTransferCenter::hotfixProtocolCenter = nullptr;
+  ownsReceiveEntry_ = false;
   ILAppDomain.reset();
   HotfixAssembly.reset();
   image_.clear();
@@ -106,8 +113,17 @@ bool Hotfix::LoadFrom(std::string_view storedName, const std::optional<std::stri
   auto method = std::make_unique<NativeStaticMethod>(HotfixAssembly, kEntryType, kEntryMethod);
   if (!method->bound()) return fail("the module has no entry " + NativeModule::SymbolName(kEntryType, kEntryMethod));
   start = std::move(method);
-  auto receiver = std::make_unique<NativeStaticMethod>(HotfixAssembly, "ETHotfix.HotfixProtocolTransferCenter", "Receiver");
-  if (receiver->bound()) hotfixProtocolCenter = std::move(receiver);
+  auto receiver = std::make_unique<NativeStaticMethod>(HotfixAssembly, kReceiverType, kReceiverMethod);
+  if (receiver->bound()) {
+    hotfixProtocolCenter = std::move(receiver);
+    // The codec's receive entry: the module's ids reach it as (protocol number, reader), the
+    // reader valid during the call only.
+    auto entry = std::make_shared<NativeStaticMethod>(HotfixAssembly, kReceiverType, kReceiverMethod);
+    ReceiverTransferCenter::hotfixProtocolCenter = [entry](std::int32_t protocol, IMessageReader& reader) {
+      entry->Run(ObjectRef::Of(protocol), ObjectRef(std::shared_ptr<IMessageReader>(&reader, [](IMessageReader*) {})));
+    };
+    ownsReceiveEntry_ = true;
+  }
   return true;
 }
 
@@ -118,6 +134,10 @@ bool Hotfix::GotoHotfix(const ModuleServices& services) {
     ILHelper::InitInterpreter(ILAppDomain, *bindings_, [](const std::shared_ptr<platform::LuaDomain>& domain) {
       AppEvent::BroadCastEvent(FrameDefine::KEY_REGISTER_EVENT, ObjectRef(domain));
     });
+  } else if (HotfixAssembly) {
+    // A native module is announced too (the library as payload), so that the services it uses,
+    // such as its socket, are made before its entry runs.
+    AppEvent::BroadCastEvent(FrameDefine::KEY_REGISTER_EVENT, ObjectRef(HotfixAssembly));
   }
   return start->Run();
 }
@@ -183,7 +203,9 @@ void Hotfix::OnTimeout(const std::shared_ptr<Watch>& watch) {
   if (watch->entered || watch->finished) return;
   const std::string reason = "the module did not report Event_UI_Already_EnterGame within " +
                              std::to_string(config_.settings.enterTimeoutSeconds) + " s (module.enterTimeoutSeconds)";
-  const bool canRollBack = watch->isNew && config_.store && config_.store->Exists(DllHelper::kGoodName) && !SameAsGood();
+  const bool canRollBack =
+      watch->isNew && config_.store && !SameAsGood() &&
+      (config_.store->Exists(DllHelper::kGoodName) || (!watch->setRestored && InstallSet(*config_.store).HasPrevious()));
   if (!canRollBack) {
     // Nothing to go back to: the module keeps running and may still report.
     Log::Error(reason);
@@ -199,12 +221,24 @@ void Hotfix::Fail(const std::shared_ptr<Watch>& watch, std::string reason) {
   if (watch->isNew) {
     watch->report.refused = reason;
     platform::WritableStore* store = config_.store;
-    if (store && store->Exists(DllHelper::kGoodName) && !sameAsGood) {
-      if (store->Exists(DllHelper::kStoredName)) {
-        std::error_code ec;
-        std::filesystem::rename(store->FullPath(DllHelper::kStoredName), store->FullPath(DllHelper::kBadName), ec);
-        if (ec) Log::Error("the failed module could not be set aside: " + ec.message());
+    if (store && !sameAsGood && !watch->setRestored && InstallSet(*store).HasPrevious()) {
+      // The version before this one, whole: its module with its own database, list and record.
+      SetAside(*store);
+      InstallSet(*store).RefuseInUse();
+      std::string error;
+      watch->setRestored = true;
+      if (InstallSet(*store).RestorePrevious(&error)) {
+        Log::Error("新模块已搁置 (" + std::string(DllHelper::kBadName) + "): " + reason +
+                   "; entering the previous installed version");
+        watch->report.rolledBack = true;
+        watch->finished = false;
+        Attempt(watch, DllHelper::kStoredName, std::nullopt, true);
+        return;
       }
+      Log::Error("the previous installed version could not be put back: " + error);
+    }
+    if (store && store->Exists(DllHelper::kGoodName) && !sameAsGood) {
+      SetAside(*store);
       Log::Error("新模块已搁置 (" + std::string(DllHelper::kBadName) + "): " + reason + "; entering the last good module");
       watch->report.rolledBack = true;
       watch->finished = false;
@@ -225,6 +259,13 @@ void Hotfix::EndWatch(Watch& watch) {
   }
   if (watch.timerPending && watch.services.cancelDelay) watch.services.cancelDelay(watch.timer);
   watch.timerPending = false;
+}
+
+void Hotfix::SetAside(platform::WritableStore& store) {
+  if (!store.Exists(DllHelper::kStoredName)) return;
+  std::error_code ec;
+  std::filesystem::rename(store.FullPath(DllHelper::kStoredName), store.FullPath(DllHelper::kBadName), ec);
+  if (ec) Log::Error("the failed module could not be set aside: " + ec.message());
 }
 
 bool Hotfix::SameAsGood() const {

@@ -8,7 +8,10 @@
 // falls back to it when the stored module fails to load (missing, hash mismatch, not a valid
 // text chunk, no entry), raises an error in its entry (including a budget stop), or has not
 // reported "Event_UI_Already_EnterGame" within module.enterTimeoutSeconds (a timer of the
-// services); the failed one is renamed "wenli_c.webp.bad". The timer is the caller's to tick.
+// services); the failed one is renamed "wenli_c.webp.bad". A new module goes back first to the
+// previous installed set (InstallSet), whole: module, database, list, manifest and record of the
+// version before, and only when there is none (or it fails too) to the lone good module. The
+// timer is the caller's to tick.
 // Main thread only; the hooks are called by the boot object's forwarding, each only when set.
 
 #include <functional>
@@ -46,8 +49,9 @@ class Hotfix {
   // library, and binds `start`. loaded() tells whether it worked; failures are logged.
   Hotfix& LoadHotfixAssembly(const std::optional<std::string>& expectedSha256 = std::nullopt);
   bool loaded() const { return start != nullptr; }
-  // Prepares the interpreter (broadcasting "KEY_REGISTER_EVENT" with the domain) and runs the
-  // entry. False when nothing is loaded or the entry failed.
+  // Prepares the interpreter (broadcasting "KEY_REGISTER_EVENT" with the domain; a native module
+  // is broadcast with its library) and runs the entry. False when nothing is loaded or the entry
+  // failed.
   bool GotoHotfix(const ModuleServices& services);
   // Load, enter, watch, and roll back as described above; done runs once, when a module reported
   // that it entered or when none could be entered.
@@ -61,7 +65,9 @@ class Hotfix {
   std::shared_ptr<NativeModule> HotfixAssembly;
   std::unique_ptr<IStaticMethod> start;
   // Native mode only: "ETHotfix.HotfixProtocolTransferCenter" / "Receiver", the receive entry of
-  // the socket message codec (null when the module has none).
+  // the socket message codec (null when the module has none). While it is loaded it is also
+  // ReceiverTransferCenter::hotfixProtocolCenter, called with (std::int32_t protocol number,
+  // IMessageReader).
   std::unique_ptr<IStaticMethod> hotfixProtocolCenter;
 
   // Called in place every frame, not copied (a copy would allocate each time): a hook that may
@@ -82,11 +88,14 @@ class Hotfix {
   void Fail(const std::shared_ptr<Watch>& watch, std::string reason);
   void EndWatch(Watch& watch);
   bool SameAsGood() const;
+  // Renames the stored module "wenli_c.webp.bad".
+  static void SetAside(platform::WritableStore& store);
 
   HotfixConfig config_;
   std::string image_;  // the image loaded now, kept to be stored as the good copy
   std::shared_ptr<ModuleBindings> bindings_;
   std::shared_ptr<Watch> watch_;
+  bool ownsReceiveEntry_ = false;  // the codec's receive entry is this module's
 };
 
 }  // namespace framework

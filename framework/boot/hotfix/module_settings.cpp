@@ -1,8 +1,14 @@
 #include "framework/boot/hotfix/module_settings.h"
 
 #include "platform/settings_file.h"
+#include "platform/settings_sections.h"
 
 namespace framework {
+
+namespace {
+// The sections this file reads.
+[[maybe_unused]] const bool kSectionsDeclared = platform::SettingsSections::Declare({"module"});
+}  // namespace
 
 bool ModuleSettings::Read(const platform::SettingsFile& file, ModuleSettings& out, std::string& error) {
   const nlohmann::json* section = file.Section("module");

@@ -8,18 +8,28 @@ MessageProtocolRegistry& MessageProtocolRegistry::Instance() {
 }
 
 void MessageProtocolRegistry::RegisterFramework(std::string className, Factory factory) {
-  if (factory) framework_[std::move(className)] = std::move(factory);
+  if (!factory) return;
+  framework_[std::move(className)] = std::move(factory);
+  ++generation_;
 }
 
 void MessageProtocolRegistry::RegisterModule(std::string className, Factory factory) {
-  if (factory) module_[std::move(className)] = std::move(factory);
+  if (!factory) return;
+  module_[std::move(className)] = std::move(factory);
+  ++generation_;
 }
 
 void MessageProtocolRegistry::RemoveModule(std::string_view className) {
-  if (auto it = module_.find(className); it != module_.end()) module_.erase(it);
+  if (auto it = module_.find(className); it != module_.end()) {
+    module_.erase(it);
+    ++generation_;
+  }
 }
 
-void MessageProtocolRegistry::ClearModule() { module_.clear(); }
+void MessageProtocolRegistry::ClearModule() {
+  module_.clear();
+  ++generation_;
+}
 
 std::shared_ptr<IMessageProtocol> MessageProtocolRegistry::Create(std::string_view className) const {
   for (const auto* layer : {&framework_, &module_}) {
@@ -31,6 +41,7 @@ std::shared_ptr<IMessageProtocol> MessageProtocolRegistry::Create(std::string_vi
 void MessageProtocolRegistry::Reset() {
   framework_.clear();
   module_.clear();
+  ++generation_;
 }
 
 }  // namespace framework

@@ -3,6 +3,7 @@
 // framework's own factories are looked up first, then those the loaded module registered. Main
 // thread only.
 
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -29,10 +30,14 @@ class MessageProtocolRegistry {
   std::shared_ptr<IMessageProtocol> Create(std::string_view className) const;
   // Both layers emptied (tests).
   void Reset();
+  // Moves at every change of a factory: parsers made before a change may belong to a module that
+  // is gone.
+  std::uint64_t generation() const { return generation_; }
 
  private:
   std::map<std::string, Factory, std::less<>> framework_;
   std::map<std::string, Factory, std::less<>> module_;
+  std::uint64_t generation_ = 0;
 };
 
 }  // namespace framework

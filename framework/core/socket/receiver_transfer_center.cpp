@@ -45,6 +45,12 @@ void ReceiverTransferCenter::Receiver(BinaryReader* reader) {
 }
 
 std::shared_ptr<IMessageProtocol> ReceiverTransferCenter::GetMessageProtocol(std::int32_t n) {
+  // Parsers made from factories that have since changed (a module unloaded or rolled back) are
+  // made again from the factories of now.
+  if (registry_.generation() != parsersGeneration_) {
+    protocolS2CDict.clear();
+    parsersGeneration_ = registry_.generation();
+  }
   if (auto it = protocolS2CDict.find(n); it != protocolS2CDict.end()) return it->second;
   auto parser = registry_.Create("ETModel.S2C.Protocol_Parse_" + std::to_string(n));
   if (!parser) return nullptr;

@@ -1,7 +1,8 @@
 #pragma once
 // ReceiverTransferCenter: reads the head of each received message (tag, size, id) and hands it on:
 // ids the module handles go to its receive entry with the protocol number -id; the others go to the
-// parser of protocol -id, made once from the registry and kept. A message whose fields run past its
+// parser of protocol -id, made once from the registry and kept while the registry's factories stay
+// as they were. A message whose fields run past its
 // end, or whose handler throws, is logged and dropped. Main thread only.
 
 #include <cstdint>
@@ -41,6 +42,7 @@ class ReceiverTransferCenter final : public IReceiverTransferCenter {
   std::vector<std::int32_t> hotfixProtocolMessages;
   MessageReader messageReader;
   std::unordered_map<std::int32_t, std::shared_ptr<IMessageProtocol>> protocolS2CDict;
+  std::uint64_t parsersGeneration_ = 0;  // the registry's generation the parsers were made in
 };
 
 }  // namespace framework

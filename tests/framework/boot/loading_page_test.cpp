@@ -4,6 +4,7 @@
 
 #include "framework/boot/game_start_entity.h"
 #include "framework/core/update/asset_bundle_update_progress_info.h"
+#include "platform/io/timer_service.h"
 #include "platform/uikit/ui_system.h"
 #include "tests/framework/boot/boot_rig.h"
 
@@ -76,14 +77,20 @@ TEST_F(LoadingPage, MobileNetworkDialogKeepsTheHandlersOfEarlierCalls) {
 TEST_F(LoadingPage, EveryOperationSkipsWhatThePageLacks) {
   // No page loaded: every element field is empty.
   page().UpdateShowTips("tip");
-  page().UpdateProgress(50, 0.5, [] { ADD_FAILURE() << "no bar, no callback"; });
+  // What waits for the bar still runs, when its animation would have ended.
+  int done = 0;
+  page().UpdateProgress(50, 0.5, [&] { ++done; });
+  platform::TimerService::Main().Tick(0.4);
+  EXPECT_EQ(done, 0);
+  platform::TimerService::Main().Tick(0.2);
+  EXPECT_EQ(done, 1);
   page().SwithShowMobileNetworkTips(true, "x", {}, {});
   page().UpdateLocalVersion("v");
   page().UpdateRemoteVersion("v");
   page().UpdateRemoteNode("china");
   page().ShowRemoteNodeSelect(true);
-  EXPECT_FALSE(page().nodeChoiceShown());
-  EXPECT_FALSE(page().AnswerNodeChoice("btn_internal"));
+  EXPECT_TRUE(page().nodeChoiceShown()) << "the flow waits for the answer";
+  EXPECT_FALSE(page().AnswerNodeChoice("btn_internal")) << "no button to press";
   page().Dispose();
 }
 

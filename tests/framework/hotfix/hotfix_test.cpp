@@ -14,6 +14,7 @@
 #include "framework/core/event/event_keys.h"
 #include "framework/core/frame_define.h"
 #include "tests/framework/hotfix/hotfix_fixture.h"
+#include "tests/support/watchdog.h"
 
 namespace hotfixtest {
 namespace {
@@ -195,6 +196,7 @@ class RollbackTest : public HotfixFixture {
 };
 
 TEST_F(RollbackTest, FailedNewModuleIsSetAsideAndTheGoodOneEntered) {
+  const testsupport::Watchdog deadline(std::chrono::seconds(20));  // one module loops for ever
   struct Case {
     const char* name;
     std::string image;

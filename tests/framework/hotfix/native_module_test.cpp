@@ -8,6 +8,10 @@
 #include "framework/boot/hotfix/hotfix.h"
 #include "framework/boot/hotfix/module_settings.h"
 #include "framework/boot/hotfix/native_static_method.h"
+#include "framework/core/event/app_event.h"
+#include "framework/core/event/event_keys.h"
+#include "framework/core/frame_define.h"
+#include "framework/core/socket/receiver_transfer_center.h"
 #include "platform/settings_file.h"
 #include "tests/framework/hotfix/hotfix_fixture.h"
 
@@ -54,6 +58,38 @@ TEST_F(NativeModeTest, SampleLibraryIsLoadedFromMemoryAndItsEntriesBound) {
   EXPECT_EQ(hotfix().GetHotfixTypes(),
             (std::vector<std::string>{"ETHotfix.HotfixInit", "ETHotfix.HotfixProtocolTransferCenter", "ETHotfix.Probe"}));
   EXPECT_FALSE(framework::NativeStaticMethod(hotfix().HotfixAssembly, "ETHotfix.Missing", "Start").bound());
+}
+
+// Incoming messages of the module's ids reach its receive entry, through the codec, while the
+// module is loaded; the module is announced with its library before its entry runs.
+TEST_F(NativeModeTest, TheModulesMessagesReachItsReceiveEntryAndTheModuleIsAnnounced) {
+  UseNative(SampleLibrary(), std::string("symbols"));
+  int startsWhenAnnounced = -1;
+  auto announced = framework::AppEvent::OnEvent(
+      framework::FrameDefine::KEY_REGISTER_EVENT, framework::MakeEventAction([&](const ObjectRef& payload) {
+        auto module = payload.Share<framework::NativeModule>();
+        if (!module) return;
+        auto starts = std::make_shared<int>(-1);
+        framework::NativeStaticMethod(module, "ETHotfix.Probe", "Starts").Run(ObjectRef(starts));
+        startsWhenAnnounced = *starts;
+      }));
+  ASSERT_TRUE(hotfix().LoadHotfixAssembly().loaded());
+  ASSERT_TRUE(hotfix().GotoHotfix(services_));
+  announced->Dispose();
+  EXPECT_EQ(startsWhenAnnounced, 0) << "announced before the entry ran";
+
+  framework::ReceiverTransferCenter center;
+  const std::int32_t ids[] = {-1201};
+  center.SetHotFix(ids);
+  const std::vector<std::uint8_t> message = {0x00, 0x7F, 0x00, 0x0C, 0xFF, 0xFF, 0xFB, 0x4F, 0x00, 0x00, 0x00, 0x07};
+  framework::BinaryReader reader(message);
+  center.Receiver(&reader);
+  auto received = std::make_shared<std::pair<std::int32_t, std::int32_t>>();
+  framework::NativeStaticMethod(hotfix().HotfixAssembly, "ETHotfix.Probe", "Received").Run(ObjectRef(received));
+  EXPECT_EQ(*received, std::make_pair(1201, 7));
+
+  hotfix().Unload();
+  EXPECT_FALSE(framework::ReceiverTransferCenter::hotfixProtocolCenter) << "the entry goes with the module";
 }
 
 TEST_F(NativeModeTest, MissingImageOrSymbolsOrABadLibraryStopTheLoad) {

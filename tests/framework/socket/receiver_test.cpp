@@ -14,6 +14,7 @@
 #include "framework/core/socket/a_message_protocol.h"
 #include "framework/core/socket/read_extend.h"
 #include "tests/framework/socket/socket_fixture.h"
+#include "tests/support/watchdog.h"
 
 namespace framework {
 namespace {
@@ -57,6 +58,30 @@ TEST_F(ReceiverTest, NegatedIdPicksTheParserWhichIsMadeOnceAndReused) {
   EXPECT_EQ(ScoreParser::parsed[0], std::make_pair(7, std::string("Alice")));
   Receive(Hex("00 7F 00 08 FF FF FF B3"));  // -77: nobody parses 77
   EXPECT_TRUE(Logged("[Error] ==> 没有定义接口 = -77"));
+}
+
+// A module rolled back takes its parsers with it: the next module's parser of the same protocol
+// is the one used, and a protocol no module parses any more has no parser.
+TEST_F(ReceiverTest, AParserOfAModuleThatIsGoneIsNotUsedAgain) {
+  Receive(kScore);
+  ASSERT_EQ(ScoreParser::made, 1);
+  struct GoodParser : AMessageProtocol {
+    explicit GoodParser(int& calls) : calls_(calls) {}
+    void Parse(IMessageReader&) override { ++calls_; }
+    int& calls_;
+  };
+  int good = 0;
+  auto& registry = MessageProtocolRegistry::Instance();
+  registry.RemoveModule("ETModel.S2C.Protocol_Parse_1201");
+  registry.RegisterModule("ETModel.S2C.Protocol_Parse_1201", [&good] { return std::make_shared<GoodParser>(good); });
+  Receive(kScore);
+  Receive(kScore);
+  EXPECT_EQ(good, 2);
+  EXPECT_EQ(ScoreParser::parsed.size(), 1u) << "the parser of the module that is gone was used";
+  registry.ClearModule();
+  Receive(kScore);
+  EXPECT_EQ(good, 2);
+  EXPECT_TRUE(Logged("[Error] ==> 没有定义接口 = -1201"));
 }
 
 TEST_F(ReceiverTest, FrameworkParsersComeBeforeTheModules) {
@@ -130,6 +155,8 @@ TEST_F(ReceiverTest, ContentBroadcastsUnderItsProtocolId) {
 
 // Bytes a hostile server sends over tcp, and whether the connection must be closed for them.
 TEST_F(ReceiverTest, HostileStreamsNeverCrashAndBrokenFramesCloseTheConnection) {
+  // A frame that is not cut off as broken can keep the network thread cutting it for ever.
+  const testsupport::Watchdog deadline(std::chrono::seconds(30));
   std::mt19937 random(3);
   Bytes garbage(64 * 1024);
   for (auto& b : garbage) b = static_cast<std::uint8_t>(random() % 4 == 0 ? 0x7F : random());  // many tag halves

@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <zip.h>
+
+#include <functional>
 
 #include "platform/io/bundle_reader.h"
 #include "platform/io/bundle_writer.h"
@@ -151,6 +156,33 @@ TEST(BundleTest, HostileArchivesAreRefused) {
   EXPECT_EQ(BundleReader::OpenMemory("", &error), nullptr);
 }
 
+struct PeakGrowth {
+  bool answer = false;
+  long megabytes = -1;
+};
+
+// Runs `fn` in a child process and measures how far its peak memory rose over what it started with.
+PeakGrowth MeasurePeakGrowth(const std::function<bool()>& fn) {
+  int pipeFds[2];
+  if (pipe(pipeFds) != 0) return {};
+  const pid_t child = fork();
+  if (child == 0) {
+    close(pipeFds[0]);
+    rusage before{}, after{};
+    getrusage(RUSAGE_SELF, &before);
+    const bool answer = fn();
+    getrusage(RUSAGE_SELF, &after);
+    const PeakGrowth grown{answer, (after.ru_maxrss - before.ru_maxrss) / 1024};
+    _exit(write(pipeFds[1], &grown, sizeof grown) == sizeof grown ? 0 : 2);
+  }
+  close(pipeFds[1]);
+  PeakGrowth grown;
+  if (child < 0 || read(pipeFds[0], &grown, sizeof grown) != sizeof grown) grown = {};
+  close(pipeFds[0]);
+  if (child > 0) waitpid(child, nullptr, 0);
+  return grown;
+}
+
 TEST(BundleTest, ZipBombAndLyingSizesCostNoMoreThanTheCap) {
   // 200 MB of zeros deflate to about 200 KB.
   const std::string zeros(200u << 20, '\0');
@@ -161,9 +193,9 @@ TEST(BundleTest, ZipBombAndLyingSizesCostNoMoreThanTheCap) {
   ASSERT_TRUE(reader) << error;
   EXPECT_FALSE(reader->Read("bomb.bytes", 1 << 20).has_value());
 
-  // An entry that claims to be small in both headers but inflates to more: the reader stops at
-  // the declared size and refuses it.
-  std::string big = HostileZip({{"small.bytes", std::string(1 << 20, 'q')}});
+  // An entry that claims to be small in both headers but inflates to 64 MB: the reader stops at
+  // the declared size and refuses it, so the lie costs no more memory than a read buffer.
+  std::string big = HostileZip({{"small.bytes", std::string(64u << 20, 'q')}});
   const auto patch = [&](size_t at) {
     for (int i = 0; i < 4; ++i) big[at + i] = i == 0 ? 16 : 0;
   };
@@ -172,9 +204,10 @@ TEST(BundleTest, ZipBombAndLyingSizesCostNoMoreThanTheCap) {
   ASSERT_NE(central, std::string::npos);
   patch(central + 24);  // central directory: uncompressed size
   auto liar = BundleReader::OpenMemory(big, &error);
-  if (liar) {
-    EXPECT_FALSE(liar->Read("small.bytes").has_value());
-  }
+  ASSERT_TRUE(liar) << error;
+  const PeakGrowth read = MeasurePeakGrowth([&] { return !liar->Read("small.bytes").has_value(); });
+  EXPECT_TRUE(read.answer) << "a lying entry was read";
+  EXPECT_LT(read.megabytes, 16) << "the read went past the declared size";
 }
 
 }  // namespace

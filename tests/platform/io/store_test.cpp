@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <set>
 #include <string>
 
@@ -13,6 +14,7 @@
 #include "platform/io/safe_name.h"
 #include "platform/io/store_write_batch.h"
 #include "platform/io/writable_store.h"
+#include "tests/platform/io/write_order_log.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -213,6 +215,40 @@ TEST(AtomicFileTest, FailureKeepsTheOldFile) {
   std::ifstream in(target);
   std::string content((std::istreambuf_iterator<char>(in)), {});
   EXPECT_EQ(content, "old");
+}
+
+// A power cut after a rename keeps the new name; only data flushed before it is sure to be there.
+TEST(AtomicFileTest, EveryWriterFlushesTheDataBeforeTheRenameThatMakesItTheFile) {
+  struct Case {
+    const char* name;
+    std::function<void(WritableStore&)> write;
+  };
+  const std::vector<Case> cases = {
+      {"one file", [](WritableStore& store) { EXPECT_TRUE(store.Write("a/one.dat", std::string(5000, 'o'))); }},
+      {"a batch",
+       [](WritableStore& store) {
+         platform::StoreWriteBatch batch(store);
+         EXPECT_TRUE(batch.Add("b/one.dat", std::string(5000, '1')));
+         EXPECT_TRUE(batch.Add("b/two.dat", std::string(5000, '2')));
+         EXPECT_EQ(batch.Commit().committed.size(), 2u);
+       }},
+      {"a batch committed in the background",
+       [](WritableStore& store) {
+         platform::StoreWriteBatch batch(store);
+         EXPECT_TRUE(batch.Add("c/one.dat", std::string(5000, '1')));
+         batch.CommitInBackground();
+         EXPECT_EQ(batch.Commit().committed.size(), 1u);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    testsupport::TempDir dir;
+    WritableStore store(dir.path());
+    const iotest::WriteOrderLog log;
+    c.write(store);
+    EXPECT_GT(log.renames(), 0u);
+    EXPECT_EQ(log.UnflushedRenames(), std::vector<std::string>{});
+  }
 }
 
 TEST(PackagedFilesTest, IndexedOnceAndConfinedToItsRoot) {

@@ -3,13 +3,18 @@
 #include <gtest/gtest.h>
 
 #include <lua.hpp>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/script/lua_args.h"
 #include "platform/script/lua_host_error.h"
+#include "tests/support/temp_dir.h"
+#include "tests/support/watchdog.h"
 
 namespace {
 
@@ -41,10 +46,14 @@ class DomainTest : public ::testing::Test {
   std::vector<std::string> errors_;
 };
 
+// Each attempt runs in a child process, so that an escape that ends the process or writes a
+// file shows as a failure of this test alone; what it would write goes to the test's own folder.
 TEST_F(DomainTest, EveryWayOutOfTheSandboxFails) {
-  const char* forbidden[] = {
-      "io.open('/tmp/zeph_sandbox_escape', 'w')",
-      "os.execute('true')",
+  const testsupport::TempDir dir;
+  const std::string escapee = (dir.path() / "escaped").string();
+  const std::vector<std::string> forbidden = {
+      "io.open('" + escapee + "', 'w')",
+      "os.execute('touch " + escapee + "')",
       "os.exit(1)",
       "package.loadlib('libc.so.6', 'system')",
       "debug.getregistry()",
@@ -65,10 +74,38 @@ TEST_F(DomainTest, EveryWayOutOfTheSandboxFails) {
       "getmetatable(framework).__newindex = nil",
       "local f, s = pairs(framework.test); s.value = 2",
   };
-  for (const char* body : forbidden) {
-    std::string error;
-    EXPECT_FALSE(Run(body, &error)) << body;
-    EXPECT_FALSE(error.empty()) << body;
+  for (const std::string& body : forbidden) {
+    SCOPED_TRACE(body);
+    // The child answers in one byte: 'r' the attempt ran, 'e' it failed with an error, 's' it
+    // failed silently; then 'u' when the binding is unchanged after it, 'c' when it was changed.
+    int answer[2];
+    ASSERT_EQ(pipe(answer), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      close(answer[0]);
+      std::string error;
+      const bool ran = Run(body, &error);
+      const bool unchanged = Run("assert(framework.test.value == 1)\n"
+                                 "local n = 0 for k in pairs(framework) do n = n + 1 end assert(n == 1)\n"
+                                 "n = 0 for k in pairs(framework.test) do n = n + 1 end assert(n == 2)\n"
+                                 "n = 0 for k in pairs(framework.test.inner) do n = n + 1 end assert(n == 0)");
+      const char reply[2] = {ran ? 'r' : error.empty() ? 's' : 'e', unchanged ? 'u' : 'c'};
+      _exit(write(answer[1], reply, 2) == 2 ? 0 : 2);
+    }
+    close(answer[1]);
+    char reply[2] = {};
+    const ssize_t got = read(answer[0], reply, 2);
+    close(answer[0]);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_FALSE(std::filesystem::remove(escapee)) << "the attempt wrote a file";
+    if (got != 2) {
+      ADD_FAILURE() << "the attempt ended the process";
+      continue;
+    }
+    EXPECT_EQ(reply[0], 'e');
+    EXPECT_EQ(reply[1], 'u') << "the attempt changed the binding";
   }
   // The binding is unchanged and still readable, walkable and usable.
   std::string error;
@@ -208,9 +245,12 @@ TEST_F(DomainTest, HeldFunctionOutlivingItsDomainIsEmpty) {
   EXPECT_FALSE(run->alive());
 }
 
+// Each case runs a module that never ends by itself: a budget that fails to stop it fails the
+// test within seconds.
 class BudgetTest : public DomainTest {
  protected:
   BudgetTest() : DomainTest(LuaLimits{200'000, 4ull * 1024 * 1024}) {}
+  testsupport::Watchdog deadline_{std::chrono::seconds(20)};
 };
 
 TEST_F(BudgetTest, RunawayModulesAreStoppedNamingTheBudget) {
