@@ -293,9 +293,11 @@ TEST_F(WindowPixels, WhatIsHiddenIsLeftOutAndTheFrameLooksTheSame) {
     Step(frame == 45 ? 45 : 60);
     // The first half from the high fixed view, the second from the camera that follows the
     // player, low behind it (the match's own).
+    // The high view with a wide lens sees the most of what the roof hides.
     game::CameraMovement* cm = Find<game::GameManager>()->cameraMovement.get();
     cm->isMove_0 = frame > 645;
     cm->SetEnabled(true);
+    Find<engine::Camera>()->fieldOfView = frame > 645 ? game::MatchSceneValues{}.camFieldOfView : 80.0f;
     const int drawnCulled = draw(true, culled);
     framesCut += view.planesCut() > 0 ? 1 : 0;
     const int drawnAll = draw(false, reference);
