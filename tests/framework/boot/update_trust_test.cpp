@@ -113,8 +113,9 @@ TEST_F(Trust, AdmitsOnlyASignedCompleteFreshRecordOfThisAppNotBelowTheFloor) {
     const auto verdict = trust.CheckRecord(text, Sign(text, c.signers), "1");
     EXPECT_EQ(verdict.refusal, c.refusal) << verdict.reason;
     EXPECT_EQ(verdict.admitted(), c.refusal == Refusal::None);
-    if (c.refusal != Refusal::None)
+    if (c.refusal != Refusal::None) {
       EXPECT_TRUE(verdict.reason.starts_with(std::string(UpdateTrust::RefusalWord(c.refusal)) + ": ")) << verdict.reason;
+    }
   }
 }
 
