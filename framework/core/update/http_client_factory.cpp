@@ -8,4 +8,10 @@ std::unique_ptr<platform::IHttpClient> MakeDefaultHttpClient() {
   return std::make_unique<platform::CurlHttpClient>();
 }
 
+HttpClientFactory CurlHttpClientFactory(platform::HttpSettings settings) {
+  return [settings]() -> std::unique_ptr<platform::IHttpClient> {
+    return std::make_unique<platform::CurlHttpClient>(settings);
+  };
+}
+
 }  // namespace framework

@@ -12,5 +12,7 @@ using HttpClientFactory = std::function<std::unique_ptr<platform::IHttpClient>()
 
 // A CurlHttpClient with default settings on the main-thread queue.
 std::unique_ptr<platform::IHttpClient> MakeDefaultHttpClient();
+// Makes CurlHttpClients with `settings` on the main-thread queue.
+HttpClientFactory CurlHttpClientFactory(platform::HttpSettings settings);
 
 }  // namespace framework
