@@ -13,7 +13,7 @@
 #include "engine/render/camera.h"
 #include "engine/scene/engine.h"
 #include "engine/scene/transform.h"
-#include "framework/core/resources/resources_mgr_service.h"
+#include "framework/core/resources/audio_service.h"
 
 namespace app::window {
 
@@ -24,9 +24,8 @@ std::optional<std::vector<float>> PublishedSound(const std::string& clip, int ra
       {"bounce", "ball_bounce"}, {"click", "btn_common"}, {"score", "point_won"}, {"lose", "point_lost"}};
   for (const auto& [name, asset] : kNames) {
     if (SoundSynth::Resolve(clip) != name) continue;
-    const auto response = framework::ResourcesMgrService::Instance().LoadAsset(asset);
-    if (!response || !response->Data()) return std::nullopt;
-    return WavDecoder::Decode(response->Data()->bytes, rate);
+    const auto bytes = framework::AudioService::Instance().Clip(asset);
+    return bytes ? WavDecoder::Decode(*bytes, rate) : std::nullopt;
   }
   return std::nullopt;
 }
@@ -111,6 +110,25 @@ void AudioOutput::Follow(engine::Engine& eng) {
   if (!device_) return;
   cueEvents_.clear();
   cues_.Update(eng, cueEvents_);
+  // The module's requests for the content's own sounds, by their published names.
+  framework::AudioService& published = framework::AudioService::Instance();
+  const framework::AudioService::Requests requests = published.TakeRequests();
+  if (requests.stopAll) {
+    SDL_LockAudioDevice(device_);
+    mixer_.StopAll();
+    SDL_UnlockAudioDevice(device_);
+  }
+  for (const std::string& name : requests.play) {
+    auto& clip = clips_["published:" + name];
+    if (!clip) {
+      const auto bytes = published.Clip(name);
+      auto samples = bytes ? WavDecoder::Decode(*bytes, rate_) : std::nullopt;
+      clip = std::make_shared<const std::vector<float>>(samples ? std::move(*samples) : std::vector<float>());
+    }
+    SDL_LockAudioDevice(device_);
+    mixer_.Play(clip, 1.0f, published.volume() * eng.audio().volume());
+    SDL_UnlockAudioDevice(device_);
+  }
   Play(cueEvents_);
 }
 

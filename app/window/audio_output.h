@@ -35,8 +35,8 @@ class AudioOutput {
   bool open() const { return device_ != 0; }
   // A sound server or card is there to open.
   static bool SoundDevicePresent();
-  // Takes the listener's place from the scene's camera and starts the window's own cues of the
-  // frame (SoundCues); once per drawn frame.
+  // Takes the listener's place from the scene's camera, starts the window's own cues of the frame
+  // (SoundCues) and what the module asked of the content's sounds; once per drawn frame.
   void Follow(engine::Engine& engine);
   // Starts the sounds of one frame; their volumes already include the listener's.
   void Play(const std::vector<engine::SoundEvent>& events);

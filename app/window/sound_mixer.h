@@ -14,6 +14,7 @@ class SoundMixer {
   static constexpr size_t kMaxVoices = 24;
 
   void Play(std::shared_ptr<const std::vector<float>> samples, float pitch, float volume, float pan = 0.0f);
+  void StopAll() { voices_.clear(); }
   // Adds the next `frames` frames of every voice to `out` (interleaved, `channels` per frame),
   // which it first clears; finished voices are dropped.
   void Mix(float* out, int frames, int channels);
