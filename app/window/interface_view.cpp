@@ -82,6 +82,7 @@ void InterfaceView::Draw(const InterfaceLayout& layout, const engine::Button* pr
         figure.hair = p->colors.hair;
         figure.shirt = p->colors.shirt;
         figure.background = glm::vec4(glm::vec3(p->emptyColor) * 1.4f, 1.0f);
+        figure.player = p->texture && p->texture->player;
         painted = &figure;
       }
       ShapePainter::Image(dl, el.image->imageShape, el.image->color, min, size, el.image->fillAmount(), el.alpha, el.tint,
@@ -91,6 +92,9 @@ void InterfaceView::Draw(const InterfaceLayout& layout, const engine::Button* pr
       const float alpha = el.alpha * (b->interactable ? 1.0f : 0.5f);
       const bool down = b == pressed;
       if (b->face) ShapePainter::ButtonFace(dl, min, size, b->color, alpha, el.tint, down, scale);
+      // A plain text button (a tool panel's) sits on a dark plate of its own, so that its label
+      // never lies bare over the court.
+      else ShapePainter::Plate(dl, min, size, alpha, down);
       // The label fills about 40 % of the face's height, smaller when it would not fit across.
       float px = b->labelPixels > 0.0f ? b->labelPixels : size.y * 0.4f;
       if (ImFont* font = atlas_.font(); font && b->labelPixels <= 0.0f) {
@@ -98,7 +102,12 @@ void InterfaceView::Draw(const InterfaceLayout& layout, const engine::Button* pr
         if (w > size.x * 0.84f) px *= size.x * 0.84f / w;
       }
       const float sink = down ? std::max(2.0f, 8.0f * scale) * 0.7f : 0.0f;
-      DrawText(dl, b->label, b->labelColor, glm::vec4(0.0f), px, static_cast<int>(engine::TextAlign::Center),
+      if (b->icon != engine::ButtonIcon::None) {
+        ShapePainter::Icon(dl, b->icon, ImVec2(min.x, min.y + sink), size, b->labelColor, alpha);
+        cache_.Add(out);
+        continue;
+      }
+      DrawText(dl, b->label, b->face ? b->labelColor : glm::vec4(1.0f), glm::vec4(0.0f), px, static_cast<int>(engine::TextAlign::Center),
                ImVec2(min.x, min.y + sink), size, alpha, 0.0f, false);
     }
     if (el.text)

@@ -79,7 +79,10 @@ CharacterModel CharacterModel::Build(SceneKit& kit, const std::string& name, Gam
   kit.Shape("Bridge", PrimitiveShape::Box, dark, {0.0f, 0.01f, 0.222f}, {0.04f, 0.015f, 0.015f}, glasses);
   glasses->SetActive(false);
   outfit->glasses = glasses;
-  GameObject* skirt = kit.Shape("Skirt", PrimitiveShape::Cone, skirtMat, {0.0f, 0.82f, 0.0f}, {0.74f, 0.4f, 0.6f}, m.root);
+  // Wider and deeper than the hips all the way up to the shirt, so that the shorts never show
+  // through it.
+  GameObject* skirt =
+      kit.Shape("Skirt", PrimitiveShape::Cylinder, skirtMat, {0.0f, 0.82f, 0.0f}, {0.52f, 0.42f, 0.4f}, m.root);
   skirt->SetActive(false);
   outfit->skirt = skirt;
 

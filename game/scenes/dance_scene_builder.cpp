@@ -112,6 +112,7 @@ void DanceSceneBuilder::Build(engine::Scene& scene) const {
                                                    {2.0f * static_cast<float>(k), 0.0f, 0.0f}, 180.0f, o);
     auto* portrait = c.root->AddComponent<CharacterPortrait>();
     portrait->subject = c.outfit;
+    portrait->player = o.player;
     dance->characters.push_back(c.outfit);
     dance->characterTextures.push_back(portrait);
   }

@@ -499,12 +499,15 @@ void MatchUi::Panels() const {
 
   GameObject* gamePanel = kit.UiObject("Game panel", canvas, {0.5f, 0.5f}, {0, 0}, {1080, 1920});
   player->gamePanel = gamePanel;
-  kit.UiButton("Pause button", gamePanel, "II", {0.0f, 1.0f}, {90, -90}, {120, 120}, [gm = gm] { gm->Pause(); });
-  kit.UiButton("Sound button", gamePanel, "Sound", {1.0f, 1.0f}, {-100, -90}, {160, 110}, [gm = gm] { gm->SetAudio(true); });
+  kit.UiButton("Pause button", gamePanel, "II", {0.0f, 1.0f}, {90, -90}, {120, 120}, [gm = gm] { gm->Pause(); })
+      ->icon = engine::ButtonIcon::Pause;
+  kit.UiButton("Sound button", gamePanel, "Sound", {1.0f, 1.0f}, {-100, -90}, {160, 110}, [gm = gm] { gm->SetAudio(true); })
+      ->icon = engine::ButtonIcon::Sound;
   gm->audioLine = &kit.UiImage("Sound strike", gamePanel, {0.9f, 0.2f, 0.2f, 1}, {1.0f, 1.0f}, {-100, -90}, {150, 12},
                                engine::ImageShape::Rect, 11)->gameObject();
   kit.UiButton("Vibration button", gamePanel, "Vibrate", {1.0f, 1.0f}, {-100, -215}, {160, 110},
-               [gm = gm] { gm->SetHaptic(true); });
+               [gm = gm] { gm->SetHaptic(true); })
+      ->icon = engine::ButtonIcon::Vibration;
   gm->vibrateLine = &kit.UiImage("Vibration strike", gamePanel, {0.9f, 0.2f, 0.2f, 1}, {1.0f, 1.0f}, {-100, -215},
                                  {150, 12}, engine::ImageShape::Rect, 11)->gameObject();
   gm->vibrateLine->SetActive(false);  // vibration is on until the button says otherwise
