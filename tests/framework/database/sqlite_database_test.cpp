@@ -16,7 +16,7 @@
 #include "tests/framework/console_capture.h"
 #include "tests/framework/database/sqlite_tool.h"
 #include "tests/platform/net/child_process.h"
-#include "tests/support/test_deadline.h"
+#include "tests/support/watchdog.h"
 
 namespace framework {
 namespace {
@@ -257,7 +257,7 @@ TEST_F(SqliteDatabaseTest, FileReplacedWhileOpenIsReadAsOpenedUntilReopened) {
 TEST_F(SqliteDatabaseTest, RunawayQueriesStopAtTheirLimits) {
   const fs::path file = MakeDatabase("kinds.db", kKinds);
   // Without its limits each query below runs for ever: fail in seconds instead.
-  testsupport::TestDeadline deadline(std::chrono::seconds(20), "a runaway query");
+  testsupport::Watchdog deadline(std::chrono::seconds(20));  // a runaway query
   SqliteDatabase db(file.string(), SqliteLimits{.maxSteps = 2'000'000, .maxResultBytes = 256 * 1024});
   db.Open();
   std::string detail;
