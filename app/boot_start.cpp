@@ -94,11 +94,7 @@ BootStart::~BootStart() {
   }
 }
 
-void BootStart::ResetProcessState() {
-  framework::BootProcessState::Reset();
-  framework::AudioService::ResetForTests();
-  game::LiveContent::ResetForTests();
-}
+void BootStart::ResetProcessState() { framework::BootProcessState::Reset(); }
 
 bool BootStart::Prepare(engine::Engine& engine, const BootOptions& options, std::string& error) {
   headless_ = options.headless;

@@ -7,7 +7,7 @@
 //   const bool kResetRegistered = engine::ProcessState::Register("Hotfix", 3, [] { Hotfix::ResetForTests(); });
 //
 // `layer` counts the owner's layer up from the engine (platform 1, framework/core 2, framework/boot
-// 3): an upper layer's state is reset first, since it may use a lower layer's as it goes. Within a
+// 3, game 4): an upper layer's state is reset first, since it may use a lower layer's as it goes. Within a
 // layer the resets run in name order. Registration happens during static initialisation, ResetAll
 // on the main thread after it.
 

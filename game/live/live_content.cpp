@@ -5,6 +5,7 @@
 
 #include "engine/assets/builtin_assets.h"
 #include "engine/core/console.h"
+#include "engine/core/process_state.h"
 #include "engine/store/player_prefs.h"
 #include "game/progress/character_roster.h"
 #include "game/shared/prefs_keys.h"
@@ -17,6 +18,9 @@ std::unique_ptr<LiveContent>& Slot() {
   static std::unique_ptr<LiveContent> slot = std::make_unique<LiveContent>();
   return slot;
 }
+// The game's layer sits above the framework's.
+[[maybe_unused]] const bool kResetRegistered =
+    engine::ProcessState::Register("LiveContent", 4, [] { LiveContent::ResetForTests(); });
 }  // namespace
 
 LiveContent& LiveContent::Inst() { return *Slot(); }

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "engine/core/process_state.h"
 #include "framework/core/log/log.h"
 #include "services/localization/language_define.h"
 #include "services/localization/rn_serialization.h"
@@ -14,6 +15,8 @@ std::unique_ptr<LanguageSetting>& Slot() {
   static std::unique_ptr<LanguageSetting> instance;
   return instance;
 }
+[[maybe_unused]] const bool kResetRegistered =
+    engine::ProcessState::Register("LanguageSetting", 3, [] { LanguageSetting::ResetForTests(); });
 }  // namespace
 
 LanguageSetting& LanguageSetting::Instance() {

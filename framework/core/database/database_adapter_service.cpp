@@ -1,9 +1,15 @@
 #include "framework/core/database/database_adapter_service.h"
 
+#include "engine/core/process_state.h"
 #include "framework/core/database/database_sqlite_adapter.h"
 #include "framework/core/database/sqlite_exception.h"
 
 namespace framework {
+
+namespace {
+[[maybe_unused]] const bool kResetRegistered =
+    engine::ProcessState::Register("DatabaseAdapterService", 2, [] { DatabaseAdapterService::ResetForTests(); });
+}  // namespace
 
 DatabaseAdapterService& DatabaseAdapterService::Instnace() {
   static DatabaseAdapterService instance;

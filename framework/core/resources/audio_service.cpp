@@ -4,6 +4,7 @@
 #include <memory>
 #include <utility>
 
+#include "engine/core/process_state.h"
 #include "framework/core/resources/res_asset.h"
 #include "framework/core/resources/resources_mgr_service.h"
 
@@ -14,6 +15,8 @@ std::unique_ptr<AudioService>& Slot() {
   static std::unique_ptr<AudioService> slot = std::make_unique<AudioService>();
   return slot;
 }
+[[maybe_unused]] const bool kResetRegistered =
+    engine::ProcessState::Register("AudioService", 2, [] { AudioService::ResetForTests(); });
 }  // namespace
 
 AudioService& AudioService::Instance() { return *Slot(); }
