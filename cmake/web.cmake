@@ -1,0 +1,69 @@
+# The browser build (emcmake, ZEPH_WEB): the libraries that the native build finds on the system
+# come from ZEPH_WEB_DEPS (scripts/install-web-deps), under the same target names, so that the
+# folders' CMakeLists.txt link them unchanged.
+
+set(ZEPH_WEB_DEPS "${CMAKE_SOURCE_DIR}/build-web/deps" CACHE PATH "Libraries built for WebAssembly")
+if(NOT EXISTS "${ZEPH_WEB_DEPS}/lib/libsqlite3.a")
+  message(FATAL_ERROR "No libraries for the browser build in ${ZEPH_WEB_DEPS}: run scripts/install-web-deps")
+endif()
+
+# Every object shares its memory with the worker threads (the advert network's, the network
+# package's): compiled and linked with -pthread, as the libraries were.
+add_compile_options(-pthread)
+add_link_options(-pthread)
+# clang 14's coroutine splitting crashes at -O2 and above on some of the game's sequences: the
+# browser build is optimised at -O1 (floating point is exact IEEE at every level: the same bits).
+set(CMAKE_CXX_FLAGS_RELEASE "-O1 -DNDEBUG" CACHE STRING "" FORCE)
+set(CMAKE_C_FLAGS_RELEASE "-O1 -DNDEBUG" CACHE STRING "" FORCE)
+# Standard headers that emscripten's C++ library lacks (cmake/web-include).
+include_directories(BEFORE SYSTEM ${CMAKE_SOURCE_DIR}/cmake/web-include)
+
+function(zeph_web_library target)
+  cmake_parse_arguments(ARG "" "INCLUDE" "LIBS" ${ARGN})
+  add_library(${target} INTERFACE IMPORTED GLOBAL)
+  set(libs)
+  foreach(lib ${ARG_LIBS})
+    list(APPEND libs "${ZEPH_WEB_DEPS}/lib/lib${lib}.a")
+  endforeach()
+  if(NOT ARG_INCLUDE)
+    set(ARG_INCLUDE "${ZEPH_WEB_DEPS}/include")
+  endif()
+  set_target_properties(${target} PROPERTIES INTERFACE_INCLUDE_DIRECTORIES "${ARG_INCLUDE}"
+                                             INTERFACE_LINK_LIBRARIES "${libs}")
+endfunction()
+
+zeph_web_library(Threads::Threads)
+zeph_web_library(glm::glm)
+zeph_web_library(nlohmann_json::nlohmann_json)
+zeph_web_library(CLI11::CLI11)
+zeph_web_library(SQLite::SQLite3 LIBS sqlite3)
+zeph_web_library(ZLIB::ZLIB LIBS z)
+zeph_web_library(OpenSSL::Crypto LIBS crypto)
+zeph_web_library(pugixml::pugixml LIBS pugixml)
+# Bullet's libraries in the order they depend on each other.
+zeph_web_library(PkgConfig::BULLET INCLUDE "${ZEPH_WEB_DEPS}/include/bullet"
+                 LIBS BulletDynamics BulletCollision LinearMath)
+zeph_web_library(PkgConfig::LUA INCLUDE "${ZEPH_WEB_DEPS}/include/lua5.4" LIBS lua5.4)
+zeph_web_library(PkgConfig::LIBZIP LIBS zip z)
+
+# Sources the browser build leaves out, from the top folder: each has a browser counterpart chosen
+# where it is made (the HTTP client: framework/core/update/http_client_factory.cpp).
+set(ZEPH_WEB_NATIVE_ONLY platform/io/curl_http_client.cpp)
+zeph_web_library(CURL::libcurl)
+
+# The code throws and catches C++ exceptions (the store's and the database's errors): emscripten
+# leaves catching off unless asked.
+add_compile_options(-fexceptions)
+# <coroutine> (cmake/web-include) names the library's experimental types, which clang 14 accepts
+# with a notice of their end in a later release.
+add_compile_options($<$<COMPILE_LANGUAGE:CXX>:-Wno-deprecated-experimental-coroutine>)
+add_link_options(-fexceptions)
+
+# A command-line module for node (`node zeph.js sim …`): the host's file system as it is, a pool of
+# worker threads made before main (a thread started later would wait for the event loop that a
+# running main never returns to), memory that grows.
+function(zeph_web_executable target)
+  set_target_properties(${target} PROPERTIES SUFFIX ".js")
+  target_link_options(${target} PRIVATE -sNODERAWFS=1 -sPTHREAD_POOL_SIZE=4 -sALLOW_MEMORY_GROWTH=1
+                      -sEXIT_RUNTIME=1 -sENVIRONMENT=node,worker)
+endfunction()
