@@ -23,6 +23,7 @@
 #include "platform/io/timer_service.h"
 #include "platform/io/writable_store.h"
 #include "platform/main_thread_queue.h"
+#include "platform/terminal.h"
 
 namespace app {
 
@@ -124,7 +125,7 @@ int RunUpdate(const UpdateOptions& options, std::ostream& out, std::ostream& err
   bool mapsBuilt = false;
   auto receipt = framework::AppEvent::OnEvent(framework::AssetBundleDefine::EVENT_UI_UPDATE_COMPOLETE,
                                               framework::MakeEventAction([&](const framework::ObjectRef&) { mapsBuilt = true; }));
-  const bool showProgress = options.progress && isatty(fileno(stderr));
+  const bool showProgress = options.progress && platform::Terminal::Is(stderr);
   const auto started = Clock::now();
   manager.StartGameUpdateResources(
       resourceRoot,

@@ -65,5 +65,6 @@ add_link_options(-fexceptions)
 function(zeph_web_executable target)
   set_target_properties(${target} PROPERTIES SUFFIX ".js")
   target_link_options(${target} PRIVATE -sNODERAWFS=1 -sPTHREAD_POOL_SIZE=4 -sALLOW_MEMORY_GROWTH=1
-                      -sEXIT_RUNTIME=1 -sENVIRONMENT=node,worker)
+                      -sEXIT_RUNTIME=1 -sENVIRONMENT=node,worker
+                      -Wno-pthreads-mem-growth)
 endfunction()
