@@ -12,17 +12,20 @@
 
 #include "app/data_folder.h"
 #include "engine/assets/builtin_assets.h"
+#include "framework/boot/game_main_settings.h"
+#include "framework/boot/update_trust.h"
+#include "framework/boot/version_record_fetch.h"
 #include "framework/core/event/app_event.h"
 #include "framework/core/resources/resources_asset_bundle_loader.h"
 #include "framework/core/resources/resources_mgr_service.h"
 #include "framework/core/update/asset_bundle_define.h"
 #include "framework/core/update/cal_res_total_size.h"
-#include "framework/core/update/http_request_service.h"
 #include "platform/io/packaged_files.h"
 #include "platform/io/safe_name.h"
 #include "platform/io/timer_service.h"
 #include "platform/io/writable_store.h"
 #include "platform/main_thread_queue.h"
+#include "platform/settings_file.h"
 #include "platform/terminal.h"
 
 namespace app {
@@ -55,11 +58,6 @@ std::optional<int> AppMainVersion() {
   return doc["GameVersion"].get<int>();
 }
 
-std::string RecordString(const nlohmann::json& record, const char* key) {
-  auto it = record.find(key);
-  return it != record.end() && it->is_string() ? it->get<std::string>() : std::string();
-}
-
 }  // namespace
 
 void AddUpdateOptions(CLI::App& command, UpdateOptions& options) {
@@ -89,33 +87,55 @@ int RunUpdate(const UpdateOptions& options, std::ostream& out, std::ostream& err
   const auto deadline = Clock::now() + std::chrono::milliseconds(static_cast<int64_t>(options.timeoutSeconds * 1000));
   const std::string root = base + "/ZEPH/GameResourcesUpdate";
 
-  // The version record names the resource version (and the list's hash).
-  const std::string recordUrl = root + "/GameResVersion_" + std::to_string(*version) + ".dat";
-  out << "version record " << recordUrl << "\n";
-  std::optional<std::optional<std::string>> answer;
-  framework::HttpRequestService records;
-  records.GetString(recordUrl, [&](const std::optional<std::string>& text) { answer = text; });
-  if (!Pump([&] { return answer.has_value(); }, deadline) || !*answer || (*answer)->empty()) {
+  platform::WritableStore store(dataDir);
+  store.RemoveStaleTemporaries();
+  platform::SettingsFile settingsFile;
+  framework::GameMainSettings settings;
+  std::string settingsError;
+  if (!settingsFile.Load(dataDir / platform::SettingsFile::kFileName, settingsError) ||
+      !framework::GameMainSettings::Read(settingsFile, settings, settingsError)) {
+    err << "zeph update: " << settingsError << "\n";
+    return 2;
+  }
+
+  // The same gate as the start-up: the roots of trust, then the signed version record.
+  std::vector<std::string> notices;
+  framework::UpdateTrust trust(settings.TrustAnchor(notices), store);
+  for (const std::string& notice : notices) err << "zeph update: " << notice << "\n";
+  if (!trust.trustsAnyKey()) {
+    err << "zeph update: nothing fetched\n";
+    return 1;
+  }
+  const std::string recordName = "GameResVersion_" + std::to_string(*version) + ".dat";
+  out << "version record " << root << "/" << recordName << "\n";
+  std::optional<framework::VersionRecordFetch::Result> answer;
+  framework::VersionRecordFetch records(framework::MakeDefaultHttpClient(), trust);
+  records.Fetch(root, recordName, std::to_string(*version),
+                [&](framework::VersionRecordFetch::Result result) { answer = std::move(result); });
+  if (!Pump([&] { return answer.has_value(); }, deadline) ||
+      answer->outcome == framework::VersionRecordFetch::Outcome::Unreachable) {
     err << "zeph update: the version record could not be fetched\n";
     return 1;
   }
-  auto record = nlohmann::json::parse(**answer, nullptr, false);
-  const std::string resVersion = record.is_object() ? RecordString(record, "ResVersion") : std::string();
+  for (const auto& [name, why] : answer->refusedRoots) err << "zeph update: refused " << name << ": " << why << "\n";
+  if (answer->outcome == framework::VersionRecordFetch::Outcome::Refused) {
+    err << "zeph update: refused " << recordName << ": " << answer->verdict.reason << "\n";
+    return 1;
+  }
+  const framework::GameInfoConfig& record = *answer->verdict.record;
+  const std::string resVersion = record.ResVersion.value_or("");
   if (!platform::IsPlainFileName(resVersion)) {
     err << "zeph update: the version record has no usable \"ResVersion\"\n";
     return 1;
   }
-  std::optional<std::string> listSha;
-  if (std::string sha = RecordString(record, "ResListSha256"); !sha.empty()) listSha = sha;
   const std::string resourceRoot = root + "/AssetBundles/" + resVersion;
   out << "resource version " << resVersion << ", root " << resourceRoot << "\n";
 
-  platform::WritableStore store(dataDir);
-  store.RemoveStaleTemporaries();
   platform::PackagedFiles packaged(platform::PackagedFiles::DefaultRoot());
   framework::ResourcesConfig config;
   config.mode = framework::AssetLoadType::Assetbundle;
   config.store = &store;
+  config.update.maxStoreBytes = settings.maxStoreBytes;
   config.packaged = &packaged;
   auto& manager = framework::ResourcesMgrService::Instance();
   manager.Configure(config);
@@ -135,7 +155,7 @@ int RunUpdate(const UpdateOptions& options, std::ostream& out, std::ostream& err
               << std::flush;
         }
       },
-      listSha);
+      record.SignedResourceFiles());
   size_t printed = 0;
   const bool ended = Pump([&] {
     // Each stored bundle as it arrives.

@@ -1,12 +1,13 @@
 // The version record (GameInfoConfig) as it comes from the server or the data folder. A record
-// that parses keeps its form: it compares with itself and with an empty record without a crash,
-// and its version names are judged safe or not without one.
+// that parses keeps its form: its integers stay within their bounds, its times parse or not
+// without a crash, and its version names are judged safe or not without one.
 
 #include <cstdlib>
 #include <string>
 
 #include "framework/boot/game_info_config.h"
 #include "fuzz/fuzz_support.h"
+#include "platform/io/utc_time.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string error;
@@ -16,10 +17,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     return 0;
   }
   (void)record->VersionDes();
-  if (record->IsOlderThan(*record)) std::abort();  // a record is never older than itself
-  const framework::GameInfoConfig none;
-  (void)record->IsOlderThan(none);
-  (void)none.IsOlderThan(*record);
+  for (const auto* n : {&record->RecordVersion, &record->CodeSize, &record->CodeGzSize, &record->DBSize,
+                        &record->DBGzSize, &record->ResListSize, &record->ResListGzSize, &record->ManifestSize})
+    if (*n && (**n < 0 || **n > framework::GameInfoConfig::kMaxInteger)) std::abort();
+  for (const auto* t : {&record->Expires, &record->Published}) {
+    if (!*t) continue;
+    // A time that parses prints back as the same text.
+    if (auto at = platform::UtcTime::Parse(**t); at && platform::UtcTime::Format(*at) != **t) std::abort();
+  }
   for (const auto* version : {&record->ResVersion, &record->DBVersion, &record->CodeVersion, &record->GameMainVersion}) {
     if (framework::GameInfoConfig::IsSafeVersionName(*version) &&
         (version->value_or("").find('/') != std::string::npos || *version == ".."))

@@ -236,6 +236,8 @@ void PlayerPrefs::Write(std::string_view key, const Value& value) {
   {
     std::lock_guard lock(mutex_);
     auto it = values_.find(key);
+    if (changeDepth_ > 0 && before_.find(key) == before_.end())
+      before_.emplace(std::string(key), it == values_.end() ? std::nullopt : std::optional<Value>(it->second));
     if (it == values_.end())
       values_.emplace(std::string(key), value);
     else
@@ -278,11 +280,25 @@ void PlayerPrefs::BeginChange() {
   Fail(std::move(failure));
 }
 
+void PlayerPrefs::Undo() {
+  if (before_.empty()) return;
+  for (auto& [key, value] : before_) {
+    if (value)
+      values_.insert_or_assign(key, std::move(*value));
+    else
+      values_.erase(key);
+  }
+  writes_.fetch_add(1, std::memory_order_release);
+}
+
 void PlayerPrefs::EndChange(bool commit) {
   std::string failure;
   {
     std::lock_guard lock(mutex_);
-    if (--changeDepth_ > 0 || !db_) return;
+    if (--changeDepth_ > 0) return;
+    if (!commit) Undo();
+    before_.clear();
+    if (!db_) return;
     const bool inTransaction = sqlite3_get_autocommit(db_) == 0;
     if (commit && !changeFailed_ && inTransaction) {
       const int rc = sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr);

@@ -17,6 +17,7 @@
 #include <memory>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -78,6 +79,8 @@ class PlayerPrefs {
   void Fail(std::string message);
   void BeginChange();
   void EndChange(bool commit);
+  // Puts back what the abandoned change overwrote; called with the lock held.
+  void Undo();
   template <class T>
   T Get(std::string_view key, T defaultValue) const;
 
@@ -87,6 +90,9 @@ class PlayerPrefs {
   sqlite3_stmt* upsert_ = nullptr;
   int changeDepth_ = 0;
   bool changeFailed_ = false;
+  // What each key held before the change being made wrote it first (none: absent), so that a
+  // change abandoned by an exception leaves memory as it leaves the file.
+  std::unordered_map<std::string, std::optional<Value>, Hash, std::equal_to<>> before_;
   std::string error_;
   mutable std::mutex mutex_;
   std::atomic<uint64_t> writes_{0};  // raised under the lock, after the value has changed

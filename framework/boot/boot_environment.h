@@ -4,6 +4,7 @@
 // owned and must outlive the start-up; null ones fall back to the process-wide objects where one
 // exists.
 
+#include <ctime>
 #include <functional>
 #include <memory>
 
@@ -43,6 +44,8 @@ struct BootEnvironment {
   platform::uikit::UiSystem* ui = nullptr;
   // Null: TimerService::Main(). Ticked by the front end with real seconds.
   platform::TimerService* timers = nullptr;
+  // The device's clock, against which records expire; empty: the system's.
+  std::function<std::time_t()> wallClock;
   // Empty: a CurlHttpClient on the main-thread queue.
   HttpClientFactory httpFactory;
   ModuleServices moduleServices;

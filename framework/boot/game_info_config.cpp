@@ -6,20 +6,6 @@
 
 namespace framework {
 
-namespace {
-
-// "YYYY-MM-DDTHH:MM:SSZ": texts of this one fixed-width shape order as the times do.
-bool IsUtcTimestamp(const std::string& t) {
-  if (t.size() != 20 || t.back() != 'Z') return false;
-  static constexpr std::string_view kShape = "dddd-dd-ddTdd:dd:dd";
-  for (size_t i = 0; i < kShape.size(); ++i) {
-    if (kShape[i] == 'd' ? (t[i] < '0' || t[i] > '9') : t[i] != kShape[i]) return false;
-  }
-  return true;
-}
-
-}  // namespace
-
 std::optional<GameInfoConfig> GameInfoConfig::Parse(std::string_view text, std::string* error) {
   auto fail = [&](std::string why) -> std::optional<GameInfoConfig> {
     if (error) *error = std::move(why);
@@ -28,18 +14,32 @@ std::optional<GameInfoConfig> GameInfoConfig::Parse(std::string_view text, std::
   const auto doc = nlohmann::json::parse(text.begin(), text.end(), nullptr, false);
   if (doc.is_discarded() || !doc.is_object()) return fail("not a JSON object");
   GameInfoConfig config;
-  const std::pair<const char*, std::optional<std::string>*> fields[] = {
+  const std::pair<const char*, std::optional<std::string>*> texts[] = {
       {"GameMainVersion", &config.GameMainVersion}, {"DownloadUrl", &config.DownloadUrl},
       {"ResVersion", &config.ResVersion},           {"DBVersion", &config.DBVersion},
       {"DBMD5", &config.DBMD5},                     {"CodeVersion", &config.CodeVersion},
       {"CodeMd5", &config.CodeMd5},                 {"CodeSha256", &config.CodeSha256},
       {"DBSha256", &config.DBSha256},               {"ResListSha256", &config.ResListSha256},
-      {"Published", &config.Published}};
-  for (const auto& [key, slot] : fields) {
+      {"Published", &config.Published},             {"Expires", &config.Expires},
+      {"ManifestSha256", &config.ManifestSha256}};
+  for (const auto& [key, slot] : texts) {
     auto it = doc.find(key);
     if (it == doc.end() || it->is_null()) continue;
     if (!it->is_string()) return fail(std::string("\"") + key + "\" is not a text");
     *slot = it->get<std::string>();
+  }
+  const std::pair<const char*, std::optional<int64_t>*> integers[] = {
+      {"RecordVersion", &config.RecordVersion}, {"CodeSize", &config.CodeSize},
+      {"CodeGzSize", &config.CodeGzSize},       {"DBSize", &config.DBSize},
+      {"DBGzSize", &config.DBGzSize},           {"ResListSize", &config.ResListSize},
+      {"ResListGzSize", &config.ResListGzSize}, {"ManifestSize", &config.ManifestSize}};
+  for (const auto& [key, slot] : integers) {
+    auto it = doc.find(key);
+    if (it == doc.end() || it->is_null()) continue;
+    const bool whole = it->is_number_unsigned() || (it->is_number_integer() && it->get<int64_t>() >= 0);
+    if (!whole || it->get<uint64_t>() > static_cast<uint64_t>(kMaxInteger))
+      return fail(std::string("\"") + key + "\" is not an integer from 0 to 2^53");
+    *slot = static_cast<int64_t>(it->get<uint64_t>());
   }
   return config;
 }
@@ -49,10 +49,13 @@ std::string GameInfoConfig::VersionDes() const {
   return v(GameMainVersion) + " . " + v(CodeVersion) + " . " + v(DBVersion) + " . " + v(ResVersion);
 }
 
-bool GameInfoConfig::IsOlderThan(const GameInfoConfig& stored) const {
-  if (!stored.Published || !IsUtcTimestamp(*stored.Published)) return false;
-  if (!Published || !IsUtcTimestamp(*Published)) return true;
-  return *Published < *stored.Published;
+SignedResources GameInfoConfig::SignedResourceFiles() const {
+  SignedResources r(ResListSha256);
+  r.listSize = ResListSize;
+  r.listGzSize = ResListGzSize;
+  r.manifestSha256 = ManifestSha256;
+  r.manifestSize = ManifestSize;
+  return r;
 }
 
 bool GameInfoConfig::IsSafeVersionName(const std::optional<std::string>& version) {

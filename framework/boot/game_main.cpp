@@ -21,7 +21,6 @@ void GameMain::Apply(const GameMainSettings& settings) {
   ResInternalRootBasePath = settings.internalBase;
   ResOverseaBaseRootPath = settings.overseaBase;
   ResInternalMarker = settings.internalMarker;
-  TrustedPublicKey = settings.trustedPublicKey;
 }
 
 const std::string& GameMain::InternalResFullPath() {

@@ -35,8 +35,6 @@ class GameMain : public engine::Component {
   std::string ResOverseaBaseRootPath;
   // A word that only the internal root contains; labels the node "china".
   std::string ResInternalMarker;
-  // The publisher key the version record's signature must verify against.
-  std::string TrustedPublicKey;
   // The remote root in use; set by the start-up flow.
   std::optional<std::string> ResRemotePath;
 

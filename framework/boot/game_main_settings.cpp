@@ -1,5 +1,6 @@
 #include "framework/boot/game_main_settings.h"
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 
@@ -76,15 +77,72 @@ bool GameMainSettings::Read(const platform::SettingsFile& file, GameMainSettings
   }
   if (const nlohmann::json* update = file.Section("update")) {
     if (auto it = update->find("trustedPublicKey"); it != update->end()) {
-      if (!it->is_string() || it->get<std::string>().empty()) {
-        error = "update.trustedPublicKey must be the base64 text of an Ed25519 public key";
+      std::vector<std::string> keys;
+      auto take = [&](const nlohmann::json& key) {
+        if (!key.is_string() || key.get<std::string>().empty()) return false;
+        keys.push_back(key.get<std::string>());
+        return true;
+      };
+      bool ok = it->is_array() ? !it->empty() : take(*it);
+      if (it->is_array())
+        for (const auto& key : *it) ok = ok && take(key);
+      if (!ok) {
+        error = "update.trustedPublicKey must be the base64 text of an Ed25519 public key, or a list of them";
         return false;
       }
-      read.trustedPublicKey = it->get<std::string>();
+      read.trustedPublicKeys = std::move(keys);
+    }
+    if (auto it = update->find("maxStoreBytes"); it != update->end()) {
+      if (!it->is_number_unsigned() || it->get<uint64_t>() == 0) {
+        error = "update.maxStoreBytes must be a whole number of bytes above 0";
+        return false;
+      }
+      read.maxStoreBytes = it->get<uint64_t>();
     }
   }
   out = std::move(read);
   return true;
+}
+
+bool GameMainSettings::ReleaseBuild() {
+#ifdef ZEPH_RELEASE_BUILD
+  return true;
+#else
+  return false;
+#endif
+}
+
+TrustRoot GameMainSettings::TrustAnchor(std::vector<std::string>& notices) const {
+  const bool release = environment == GameMakeEnv::Make || ReleaseBuild();
+  std::vector<std::string> keys = trustedPublicKeys;
+  if (keys.empty()) {
+#ifdef ZEPH_TRUSTED_PUBLIC_KEYS
+    std::string_view built = ZEPH_TRUSTED_PUBLIC_KEYS;
+    while (!built.empty()) {
+      const size_t comma = built.find(',');
+      if (comma != 0) keys.emplace_back(built.substr(0, comma));
+      if (comma == std::string_view::npos) break;
+      built.remove_prefix(comma + 1);
+    }
+#endif
+  }
+  const std::string development = DevelopmentPublicKey(contentRoot);
+  if (keys.empty() && !release && !development.empty()) keys.push_back(development);
+  TrustRoot anchor;
+  for (const std::string& key : keys) {
+    if (!TrustRoot::IsPublicKey(key)) {
+      notices.push_back("update.trustedPublicKey \"" + key.substr(0, 60) +
+                        "\" is not the base64 text of an Ed25519 public key: it is not trusted");
+    } else if (release && key == development) {
+      notices.push_back("the development key is never trusted in a release (boot.environment \"Make\" or a release "
+                        "build): name the studio's own key in update.trustedPublicKey");
+    } else if (std::find(anchor.keys.begin(), anchor.keys.end(), key) == anchor.keys.end()) {
+      anchor.keys.push_back(key);
+    }
+  }
+  if (anchor.keys.empty())
+    notices.push_back("no publisher key is trusted: the game plays offline on its stored and packaged content");
+  return anchor;
 }
 
 std::string GameMainSettings::DevelopmentPublicKey(const std::filesystem::path& contentRoot) {

@@ -1,6 +1,7 @@
 #pragma once
-// The boot object's deployment settings: the settings file's section "boot" and the trusted
-// publisher key "update.trustedPublicKey", over the defaults below.
+// The boot object's deployment settings: the settings file's section "boot", the trusted
+// publisher keys "update.trustedPublicKey" and the road's store cap "update.maxStoreBytes", over
+// the defaults below.
 //
 // "boot": "environment" ("Dev" | "Make"), "dllType" ("Interpreted" | "Native"), "resLoadType"
 // ("Assetbundle" | "Editor"), "gameName", "internalBase", "overseaBase" (host base addresses),
@@ -8,10 +9,13 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "framework/boot/hotfix/dll_type.h"
+#include "framework/boot/trust_root.h"
 #include "framework/core/game_env.h"
 #include "framework/core/update/asset_load_type.h"
+#include "framework/core/update/res_update_settings.h"
 
 namespace platform {
 class SettingsFile;
@@ -29,12 +33,26 @@ struct GameMainSettings {
   std::string overseaBase = "http://127.0.0.1:1/oversea/cdn";
   std::string internalMarker = "cdn";
   int targetFrameRate = 60;
-  // Base64 of the raw Ed25519 public key whose signatures the version record must carry.
-  std::string trustedPublicKey = DevelopmentPublicKey();
+  // The publisher keys named in the settings ("update.trustedPublicKey": the base64 text of a raw
+  // Ed25519 public key, or a list of them); empty: the keys built in (ZEPH_TRUSTED_PUBLIC_KEYS).
+  std::vector<std::string> trustedPublicKeys;
+  // The cap of what the update road keeps in the data folder ("update.maxStoreBytes").
+  uint64_t maxStoreBytes = ResUpdateSettings{}.maxStoreBytes;
+  // Where the development key's public half is read (content/keys/); empty: the built-in default.
+  std::filesystem::path contentRoot;
 
   // False, with `error` naming the setting, for an unknown key or a bad value; `out` then keeps
   // what it held.
   static bool Read(const platform::SettingsFile& file, GameMainSettings& out, std::string& error);
+
+  // The keys the device starts from (root 0, threshold 1): those named, else those built in, else
+  // (in the development environment of a development build only) the development key. The
+  // development key is never trusted in the release environment ("Make") or a release build
+  // (ZEPH_RELEASE_BUILD), even when named; a key that is not the base64 text of an Ed25519 public
+  // key is not trusted. Each such case, and trusting no key at all, adds a line to `notices`.
+  TrustRoot TrustAnchor(std::vector<std::string>& notices) const;
+  // True in a release build (ZEPH_RELEASE_BUILD).
+  static bool ReleaseBuild();
 
   // The development key's public half, content/keys/dev_publisher_ed25519.pub (empty when the
   // file is missing: then no record verifies).

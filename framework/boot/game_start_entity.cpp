@@ -7,7 +7,7 @@
 #include "framework/boot/boot_format.h"
 #include "framework/boot/frame_i18n.h"
 #include "framework/boot/game_main.h"
-#include "framework/boot/hotfix/faker_tools.h"
+#include "framework/boot/hotfix/dll_helper.h"
 #include "framework/boot/hotfix/hotfix.h"
 #include "framework/boot/icon_helper.h"
 #include "framework/core/event/app_event.h"
@@ -15,13 +15,12 @@
 #include "framework/core/frame_define.h"
 #include "framework/core/log/log.h"
 #include "framework/core/resources/resources_mgr_service.h"
+#include "framework/core/update/asset_bundle_define.h"
 #include "framework/core/update/asset_bundle_download_info.h"
+#include "framework/core/update/asset_bundle_res_update.h"
 #include "framework/core/update/cal_res_total_size.h"
 #include "framework/core/update/http_request_service.h"
-#include "framework/core/update/request_task_queue_service.h"
-#include "platform/io/ed25519.h"
-#include "platform/io/gzip.h"
-#include "platform/io/hashes.h"
+#include "framework/core/update/install_set.h"
 #include "platform/io/network_reachability.h"
 #include "platform/io/packaged_files.h"
 #include "platform/io/writable_store.h"
@@ -40,19 +39,6 @@ std::unique_ptr<GameStartEntity>& Slot() {
   return instance;
 }
 
-std::string Trimmed(std::string_view text) {
-  while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' ')) text.remove_suffix(1);
-  while (!text.empty() && (text.front() == ' ' || text.front() == '\n')) text.remove_prefix(1);
-  return std::string(text);
-}
-
-bool SameLowerHex(const std::string& a, const std::optional<std::string>& b) {
-  if (!b || a.size() != b->size()) return false;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (a[i] != static_cast<char>(std::tolower(static_cast<unsigned char>((*b)[i])))) return false;
-  return true;
-}
-
 }  // namespace
 
 GameStartEntity& GameStartEntity::Instance() {
@@ -69,7 +55,7 @@ GameStartEntity::~GameStartEntity() {
     for (auto id : timers_) timers().Cancel(id);
   // The requests' callbacks end with their services.
   versionRequest_.reset();
-  downloadQueue_.reset();
+  versionDownload_.reset();
 }
 
 void GameStartEntity::Configure(BootEnvironment* environment) { env_ = environment; }
@@ -196,7 +182,10 @@ void GameStartEntity::DiffVersionDeleteRes() {
   Log::Info(BootFormat("游戏大版本号比对 = App Version = {0}  Update Version = {1}",
                        {std::to_string(appVersion), std::to_string(storedVersion)}));
   if (storedVersion >= appVersion) return;
-  for (std::string_view item : {kAssetBundlesDir, FrameDefine::DllName, FrameDefine::DatabaseName}) {
+  // The old application's kept copies go too: the new packaged module must never fall back to the
+  // old application's module or set.
+  for (std::string_view item : {kAssetBundlesDir, FrameDefine::DllName, FrameDefine::DatabaseName, DllHelper::kGoodName,
+                                DllHelper::kBadName, InstallSet::kFolder}) {
     if (!store.Exists(item)) continue;
     std::string error;
     if (store.Delete(item, &error))
@@ -225,6 +214,7 @@ void GameStartEntity::CopyBaseDatas() {
 // The version road
 
 void GameStartEntity::Init() {
+  if (env_ && env_->store) InstallSet(*env_->store).Recover();
   DiffVersionDeleteRes();
   CopyBaseDatas();
   const GameMain& gm = main();
@@ -234,7 +224,9 @@ void GameStartEntity::Init() {
                         gm.ResLoadType == AssetLoadType::Assetbundle ? "Assetbundle" : "Editor"}));
   if (gm.ResLoadType == AssetLoadType::Assetbundle) {
     ReigsterEvent();
-    if (reachability == platform::NetworkReachability::NotReachable) {
+    const bool anyKey = env_ && env_->store && trust().trustsAnyKey();
+    if (reachability == platform::NetworkReachability::NotReachable || !anyKey) {
+      phase_ = Phase::OnStoredContent;
       AppEvent::BroadCastEvent(EventKeys::EVENT_UPDATE_SUCCESS_ON_GAMESTART);
       return;
     }
@@ -254,6 +246,16 @@ void GameStartEntity::Init() {
   });
 }
 
+UpdateTrust& GameStartEntity::trust() {
+  if (!trust_) {
+    std::vector<std::string> notices;
+    TrustRoot anchor = env_->settings.TrustAnchor(notices);
+    for (const std::string& notice : notices) Log::Error(notice);
+    trust_ = std::make_unique<UpdateTrust>(std::move(anchor), *env_->store, env_->wallClock);
+  }
+  return *trust_;
+}
+
 void GameStartEntity::RequestGameVersionInfo() {
   const auto version = GetAppMainVersion(builtin());
   if (!version) {
@@ -262,176 +264,111 @@ void GameStartEntity::RequestGameVersionInfo() {
     return;
   }
   versionFileName_ = BootFormat("{0}_{1}.dat", {FrameDefine::GAME_VERSION_NAME_WITHOUT_EXTEN, *version});
-  const std::string address = BootFormat("{0}/{1}", {main().ResRemotePath.value_or(""), versionFileName_});
-  Log::Debug(BootFormat("请求游戏版本信息 = {0}", {address}));
-  if (!versionRequest_) versionRequest_ = std::make_unique<HttpRequestService>(NewClient());
-  requestOutstanding_ = true;
-  versionRequest_->GetString(address, [this](const std::optional<std::string>& text) {
-    requestOutstanding_ = false;
-    OnVersionText(text);
-  });
+  const std::string root = main().ResRemotePath.value_or("");
+  Log::Debug(BootFormat("请求游戏版本信息 = {0}", {BootFormat("{0}/{1}", {root, versionFileName_})}));
+  if (!versionRequest_) versionRequest_ = std::make_unique<VersionRecordFetch>(NewClient(), trust());
+  phase_ = Phase::FetchingRecord;
+  versionRequest_->Fetch(root, versionFileName_, *version,
+                         [this](VersionRecordFetch::Result result) { OnVersionRecord(std::move(result)); });
 }
 
-void GameStartEntity::OnVersionText(const std::optional<std::string>& text) {
-  if (!text || text->empty()) {
-    Log::Error("游戏大版本文件请求失败，无法正常进入游戏");
-    if (currentTryCount >= FrameDefine::TRY_COUTN) {
-      UpdateShowTips(std::string(FrameI18N::网络不稳定));
-      AppEvent::BroadCastEvent(EventKeys::EVENT_UPDATE_SUCCESS_ON_GAMESTART);
+void GameStartEntity::OnVersionRecord(VersionRecordFetch::Result result) {
+  for (const auto& [name, why] : result.refusedRoots) Refuse(name, why);
+  switch (result.outcome) {
+    case VersionRecordFetch::Outcome::Unreachable:
+      OnVersionUnreachable();
       return;
-    }
-    ++currentTryCount;
-    AddTimer(timers().Delay(kRetryDelaySeconds, [this] { RequestGameVersionInfo(); }));
-    return;
+    case VersionRecordFetch::Outcome::Refused:
+      if (result.verdict.refusal == UpdateTrust::Refusal::Malformed) {
+        Log::Error(std::string(FrameI18N::游戏版本解析失败) + ": " + result.verdict.reason);
+        Refuse(versionFileName_, result.verdict.reason);
+        ContinueWithStoredContent(std::string(FrameI18N::无法获取游戏版本信息));
+        return;
+      }
+      Refuse(versionFileName_, result.verdict.reason);
+      ContinueWithStoredContent();
+      return;
+    case VersionRecordFetch::Outcome::Admitted:
+      RemoteRawDataContent = std::move(result.text);
+      remoteGameInfoConfig = std::move(result.verdict.record);
+      UseVersionRecord();
+      return;
   }
-  RemoteRawDataContent = *text;
-  const std::string address = BootFormat("{0}/{1}.sig", {main().ResRemotePath.value_or(""), versionFileName_});
-  requestOutstanding_ = true;
-  versionRequest_->GetString(address, [this](const std::optional<std::string>& sig) {
-    requestOutstanding_ = false;
-    OnVersionSignature(sig);
-  });
 }
 
-void GameStartEntity::OnVersionSignature(const std::optional<std::string>& signature) {
-  if (!signature || signature->empty()) {
-    Refuse(versionFileName_, "its signature " + versionFileName_ + ".sig could not be fetched");
+void GameStartEntity::OnVersionUnreachable() {
+  Log::Error("游戏大版本文件请求失败，无法正常进入游戏");
+  if (currentTryCount >= FrameDefine::TRY_COUTN) {
     ContinueWithStoredContent();
     return;
   }
-  if (!platform::Ed25519::Verify(main().TrustedPublicKey, RemoteRawDataContent, Trimmed(*signature))) {
-    Refuse(versionFileName_, "the signature does not verify against update.trustedPublicKey");
-    ContinueWithStoredContent();
-    return;
-  }
-  UseVersionRecord();
+  phase_ = Phase::Page;
+  ++currentTryCount;
+  AddTimer(timers().Delay(kRetryDelaySeconds, [this] { RequestGameVersionInfo(); }));
 }
 
+// The record is admitted (signed, this app's, fresh, not older): fetch what changed.
 void GameStartEntity::UseVersionRecord() {
-  std::string why;
-  remoteGameInfoConfig = GameInfoConfig::Parse(RemoteRawDataContent, &why);
-  if (!remoteGameInfoConfig) {
-    Log::Error(std::string(FrameI18N::游戏版本解析失败) + ": " + why);
-    Stop(std::string(FrameI18N::无法获取游戏版本信息));
-    return;
-  }
   const GameInfoConfig& remote = *remoteGameInfoConfig;
-  if (!GameInfoConfig::IsSafeVersionName(remote.CodeVersion) || !GameInfoConfig::IsSafeVersionName(remote.DBVersion) ||
-      !GameInfoConfig::IsSafeVersionName(remote.ResVersion)) {
-    Refuse(versionFileName_, "a version is not a plain name");
+  if (InstallSet(*env_->store).Refused(RemoteRawDataContent)) {
+    Refuse(versionFileName_, "its module failed its first start on this device; waiting for a new publication");
     ContinueWithStoredContent();
     return;
   }
-  bool haveLocal = false;
-  if (auto text = env_->store->ReadAll(FrameDefine::GAME_VERSION_NAME)) {
-    localGameInfoConfig = GameInfoConfig::Parse(*text);
-    haveLocal = localGameInfoConfig.has_value();
-  }
-  if (!haveLocal) {
+  if (auto text = env_->store->ReadAll(FrameDefine::GAME_VERSION_NAME)) localGameInfoConfig = GameInfoConfig::Parse(*text);
+  if (!localGameInfoConfig) {
     localGameInfoConfig = GameInfoConfig{};
     localGameInfoConfig->GameMainVersion = remote.GameMainVersion;
     Log::Debug("本地版本信息为空, 使用服务器最新版本。");
-  } else if (remote.IsOlderThan(*localGameInfoConfig)) {
-    Refuse(versionFileName_, "published " + remote.Published.value_or("at no time") + ", before the stored record (" +
-                                 localGameInfoConfig->Published.value_or("") + ")");
-    ContinueWithStoredContent();
-    return;
   }
   report_.downloaded.push_back(versionFileName_);
   const GameInfoConfig& local = *localGameInfoConfig;
   UpdateLocalVersion(local.VersionDes());
   UpdateRemoteVersion(remote.VersionDes());
-  const std::string appVersion = GetAppMainVersion(builtin()).value_or("");
   const std::string remoteMain = remote.GameMainVersion.value_or("");
-  Log::Info(BootFormat("读取本地版本号 = {0} | {1}", {appVersion, remoteMain}));
-  if (appVersion != remoteMain)
-    Log::Error(BootFormat("版本号不一致，需要更新游戏包 local = {0} | remote = {1}", {appVersion, remoteMain}));
-  else
-    Log::Debug(BootFormat("最新版本号和本地版本号一致，无需更新游戏安装包, Version = {0}", {remoteMain}));
+  Log::Info(BootFormat("读取本地版本号 = {0} | {1}", {GetAppMainVersion(builtin()).value_or(""), remoteMain}));
+  Log::Debug(BootFormat("最新版本号和本地版本号一致，无需更新游戏安装包, Version = {0}", {remoteMain}));
 
-  const std::string root = main().ResRemotePath.value_or("");
-  downloadQueue_ = std::make_unique<RequestTaskQueueService>(NewClient());
-  downloadQueue_->SetCallBack({}, [this](const std::optional<std::string>& error) { GameVersionInfoUpdateComplete(error); });
-  if (local.CodeVersion != remote.CodeVersion) {
-    downloadQueue_->AddTask(BootFormat("{0}/Code/{1}/{2}", {root, remote.CodeVersion.value_or(""), "Hotfix.bytes"}),
-                            DownloadResType::ByteArray,
-                            [this](const std::string&, DownloadTaskData& data, const ObjectRef&) { CodeUpdateComplete(data); },
-                            {}, kMaxDownloadBytes);
-  }
-  if (local.DBVersion != remote.DBVersion) {
-    downloadQueue_->AddTask(BootFormat("{0}/Database/{1}/{2}", {root, remote.DBVersion.value_or(""), "RnDatabase.db"}),
-                            DownloadResType::ByteArray,
-                            [this](const std::string&, DownloadTaskData& data, const ObjectRef&) {
-                              DatabaseUpdateComplete(data);
-                            },
-                            {}, kMaxDownloadBytes);
-  }
-  if (downloadQueue_->TaskCount() > 0) {
-    downloadQueue_->StartDownload();
-    return;
-  }
+  phase_ = Phase::Downloading;
+  versionDownload_ = std::make_unique<VersionDownload>(*env_->store, NewClient());
+  const bool fetching = versionDownload_->Start(main().ResRemotePath.value_or(""), remote, local,
+                                                [this](const VersionDownload::Outcome& outcome) {
+                                                  for (const auto& [file, why] : outcome.refused) Refuse(file, why);
+                                                  for (const auto& file : outcome.staged) report_.downloaded.push_back(file);
+                                                  GameVersionInfoUpdateComplete(
+                                                      outcome.error.empty() ? std::nullopt
+                                                                            : std::optional<std::string>(outcome.error));
+                                                });
+  if (fetching) return;
   Log::Info("必要资源已是最新版本，无需更新，无需更新");
   GameVersionInfoUpdateComplete(std::nullopt);
 }
 
-std::optional<std::string> GameStartEntity::CheckedDownload(const std::string& fileName, std::string_view gz,
-                                                            const std::optional<std::string>& sha256,
-                                                            const std::optional<std::string>& md5) {
-  std::string why;
-  auto bytes = platform::GzipInflate(gz, kMaxInflatedBytes, &why);
-  if (!bytes) {
-    Refuse(fileName, "not a whole gzip file: " + why);
-    return std::nullopt;
-  }
-  if (!SameLowerHex(platform::Sha256Hex(*bytes), sha256) || !SameLowerHex(platform::Md5Hex(*bytes), md5)) {
-    Refuse(fileName, "its hash differs from the version record's");
-    return std::nullopt;
-  }
-  return bytes;
-}
-
-void GameStartEntity::CodeUpdateComplete(DownloadTaskData& data) {
-  const GameInfoConfig& remote = *remoteGameInfoConfig;
-  auto image = CheckedDownload("Hotfix.bytes", data.bytes(), remote.CodeSha256, remote.CodeMd5);
-  if (!image) return;
-  const auto stored = FakerTools::Instance().Faker(std::move(image));
-  std::string error;
-  if (!env_->store->Write(FrameDefine::DllName, *stored, &error)) {
-    data.Fail("cannot write " + std::string(FrameDefine::DllName) + ": " + error);
-    return;
-  }
-  report_.downloaded.push_back("Hotfix.bytes");
-  Log::Info("code 解压完成");
-}
-
-void GameStartEntity::DatabaseUpdateComplete(DownloadTaskData& data) {
-  const GameInfoConfig& remote = *remoteGameInfoConfig;
-  auto db = CheckedDownload("RnDatabase.db", data.bytes(), remote.DBSha256, remote.DBMD5);
-  if (!db) return;
-  std::string error;
-  if (!env_->store->Write(FrameDefine::DatabaseName, *db, &error)) {
-    data.Fail("cannot write " + std::string(FrameDefine::DatabaseName) + ": " + error);
-    return;
-  }
-  report_.downloaded.push_back("RnDatabase.db");
-  Log::Info("data base 解压完成");
-}
-
 void GameStartEntity::GameVersionInfoUpdateComplete(const std::optional<std::string>& error) {
   if (error && !error->empty()) {
+    // Nothing of this version was kept: the game enters with the stored module and database.
     Log::Error(BootFormat("必要资源更新失败，无法进入游戏 = {0}", {*error}));
-    Stop(report_.tip);
-    return;
-  }
-  if (refusedDownload_) {
-    // The record names files that were not stored: keeping it would pair it with the old files.
+    Refuse(versionFileName_, "its module or database could not be fetched: " + *error);
+    InstallSet(*env_->store).Discard();
     ContinueWithStoredContent();
     return;
   }
+  if (phase_ == Phase::DownloadRefused) {
+    // The record names files that were refused: none of this version goes in.
+    InstallSet(*env_->store).Discard();
+    ContinueWithStoredContent();
+    return;
+  }
+  // The record goes in with its module, database, list and manifest, as one set, once the
+  // resource update has the list and the manifest.
   if (!RemoteRawDataContent.empty()) {
     std::string why;
-    if (!env_->store->Write(FrameDefine::GAME_VERSION_NAME, RemoteRawDataContent, &why))
-      Log::Error("cannot write " + std::string(FrameDefine::GAME_VERSION_NAME) + ": " + why);
+    if (!InstallSet(*env_->store).Stage(FrameDefine::GAME_VERSION_NAME, RemoteRawDataContent, &why)) {
+      Refuse(versionFileName_, "cannot be staged: " + why);
+      InstallSet(*env_->store).Discard();
+      ContinueWithStoredContent();
+      return;
+    }
   }
   Log::Info(BootFormat("代码&&数据库更新完成 Code Version = {0}  Database Version = {1}",
                        {remoteGameInfoConfig->CodeVersion.value_or(""), remoteGameInfoConfig->DBVersion.value_or("")}));
@@ -444,10 +381,10 @@ void GameStartEntity::StartUpdateRes() {
   std::string root = BootFormat("{0}/AssetBundles/{1}", {remotePath, remoteGameInfoConfig->ResVersion.value_or("")});
   if (gm.GameEnv == GameMakeEnv::Dev && remotePath == gm.InternalResFullPath())
     root = BootFormat("{0}/AssetBundles/Dev", {remotePath});
-  awaitingResources_ = true;
+  phase_ = Phase::UpdatingResources;
   ResourcesMgrService::Instance().StartGameUpdateResources(
       root, [this](const AssetBundleUpdateProgressInfo& info) { ShowUpdateInfo(info); },
-      remoteGameInfoConfig->ResListSha256);
+      remoteGameInfoConfig->SignedResourceFiles());
 }
 
 void GameStartEntity::ShowUpdateInfo(const AssetBundleUpdateProgressInfo& info) {
@@ -458,19 +395,21 @@ void GameStartEntity::ShowUpdateInfo(const AssetBundleUpdateProgressInfo& info) 
 }
 
 bool GameStartEntity::waitingForNetwork() const {
-  if (finished_) return false;
-  return requestOutstanding_ || awaitingResources_ || (downloadQueue_ && downloadQueue_->running());
+  return phase_ == Phase::FetchingRecord || phase_ == Phase::UpdatingResources ||
+         ((phase_ == Phase::Downloading || phase_ == Phase::DownloadRefused) && versionDownload_ &&
+          versionDownload_->running());
 }
 
-void GameStartEntity::ContinueWithStoredContent() {
-  UpdateShowTips(std::string(FrameI18N::网络不稳定));
+void GameStartEntity::ContinueWithStoredContent(const std::string& tip) {
+  if (phase_ != Phase::Entering && phase_ != Phase::Finished) phase_ = Phase::OnStoredContent;
+  UpdateShowTips(tip.empty() ? std::string(FrameI18N::网络不稳定) : tip);
   AppEvent::BroadCastEvent(EventKeys::EVENT_UPDATE_SUCCESS_ON_GAMESTART);
 }
 
 void GameStartEntity::Refuse(const std::string& fileName, const std::string& reason) {
   Log::Error("refused " + fileName + ": " + reason);
   report_.refused.emplace_back(fileName, reason);
-  refusedDownload_ = true;
+  if (phase_ == Phase::Downloading) phase_ = Phase::DownloadRefused;
   if (env_ && env_->report) *env_->report = report_;
 }
 
@@ -481,8 +420,8 @@ void GameStartEntity::Stop(const std::string& tip) {
 }
 
 void GameStartEntity::Finish() {
-  if (finished_) return;
-  finished_ = true;
+  if (phase_ == Phase::Finished) return;
+  phase_ = Phase::Finished;
   report_.root = GameMain::Instance ? GameMain::Instance->ResRemotePath.value_or("") : "";
   if (env_ && env_->report) *env_->report = report_;
   if (env_ && env_->onFinished) env_->onFinished(report_);
@@ -511,9 +450,11 @@ void GameStartEntity::ReigsterEvent() {
 }
 
 void GameStartEntity::OnUpdateComplete() {
-  awaitingResources_ = false;
-  if (entering_) return;
-  entering_ = true;
+  if (phase_ == Phase::Entering || phase_ == Phase::Finished) return;
+  if (const auto* update = ResourcesMgrService::Instance().assetBundleResUpdate();
+      update && update->phase() == AssetBundleResUpdate::Phase::Stopped)
+    Refuse(std::string(AssetBundleDefine::VERSION_FILE), update->lastError());
+  phase_ = Phase::Entering;
   // No collector to ask: memory is released as the downloads' buffers go.
   Log::Debug("所有资源都更新完成。");
   IconHelper::LoadIconMapping([this](bool) {

@@ -6,9 +6,10 @@
 // manager has built its name maps the icon map loads, the bar fills and the module is entered. The
 // page closes when the module reports "Event_UI_Already_EnterGame".
 //
-// The chain of trust: the version record is used only when its detached signature verifies against
-// the trusted key and it is not older than the stored record; otherwise it is refused and the flow
-// goes on with the stored content, as after two failed requests. A downloaded module or database is
+// The chain of trust: the version record comes through VersionRecordFetch and is used only when
+// UpdateTrust admits it (signed by the trusted root's keys, for this app version, not expired, not
+// below the version this device has); otherwise it is refused and the flow goes on with the stored
+// content, as after two failed requests. With no key trusted the flow does not ask at all. A downloaded module or database is
 // stored (atomically) only when its inflated bytes match the record's SHA-256 and MD5; the stored
 // record is written only when nothing was refused. The stored module is checked again by the loader
 // against the stored record (the packaged first-run copy is trusted as it stands).
@@ -24,6 +25,9 @@
 
 #include "framework/boot/boot_environment.h"
 #include "framework/boot/game_info_config.h"
+#include "framework/boot/update_trust.h"
+#include "framework/boot/version_download.h"
+#include "framework/boot/version_record_fetch.h"
 #include "framework/core/event/event_item_handler.h"
 #include "framework/core/update/asset_bundle_update_progress_info.h"
 #include "framework/core/update/download_task_data.h"
@@ -44,16 +48,12 @@ namespace framework {
 
 class GameMain;
 class HttpRequestService;
-class RequestTaskQueueService;
 
 class GameStartEntity {
  public:
   static constexpr std::string_view kPackagePath = "UI/启动页面/启动页面";
   static constexpr std::string_view kPageComponent = "启动页面窗口";
   static constexpr int kSortingOrder = 200;
-  // Caps of the module and database: the gzip body, and what it may inflate to.
-  static constexpr uint64_t kMaxDownloadBytes = 64ull << 20;
-  static constexpr uint64_t kMaxInflatedBytes = 256ull << 20;
   static constexpr double kRetryDelaySeconds = 3.0;
 
   static GameStartEntity& Instance();
@@ -146,17 +146,26 @@ class GameStartEntity {
   const engine::BuiltinAssets& builtin() const;
   std::unique_ptr<platform::IHttpClient> NewClient() const;
 
-  void OnVersionText(const std::optional<std::string>& text);
-  void OnVersionSignature(const std::optional<std::string>& signature);
+  // Where the flow stands; Finished once the module entered or the flow stopped.
+  enum class Phase {
+    Page,
+    FetchingRecord,
+    Downloading,
+    DownloadRefused,
+    UpdatingResources,
+    OnStoredContent,
+    Entering,
+    Finished
+  };
+
+  // The device's trust, made once per launch from the settings (the notices are logged once).
+  UpdateTrust& trust();
+  void OnVersionRecord(VersionRecordFetch::Result result);
+  void OnVersionUnreachable();
   void UseVersionRecord();
-  void CodeUpdateComplete(DownloadTaskData& data);
-  void DatabaseUpdateComplete(DownloadTaskData& data);
-  // Inflates and checks a download against the record; the bytes, or none after Refuse().
-  std::optional<std::string> CheckedDownload(const std::string& fileName, std::string_view gz,
-                                             const std::optional<std::string>& sha256,
-                                             const std::optional<std::string>& md5);
-  // Goes on with what is stored and packaged, skipping the rest of the version road.
-  void ContinueWithStoredContent();
+  // Goes on with what is stored and packaged, skipping the rest of the version road; the tip says
+  // why ("Network instability......" when none is given).
+  void ContinueWithStoredContent(const std::string& tip = {});
   void Refuse(const std::string& fileName, const std::string& reason);
   void Stop(const std::string& tip);
   void OnUpdateComplete();
@@ -176,18 +185,15 @@ class GameStartEntity {
   BootEnvironment* env_ = nullptr;
   BootEnvironment fallbackEnv_;
   StartupReport report_;
-  std::unique_ptr<HttpRequestService> versionRequest_;
-  std::unique_ptr<RequestTaskQueueService> downloadQueue_;
+  std::unique_ptr<UpdateTrust> trust_;
+  std::unique_ptr<VersionRecordFetch> versionRequest_;
+  std::unique_ptr<VersionDownload> versionDownload_;
   std::vector<std::shared_ptr<EventItemHandler>> receipts_;
   std::vector<platform::TimerService::Id> timers_;
   std::string versionFileName_;
+  Phase phase_ = Phase::Page;
   bool nodeChoiceOpen_ = false;
-  bool requestOutstanding_ = false;
-  bool awaitingResources_ = false;
   bool eventsRegistered_ = false;
-  bool refusedDownload_ = false;
-  bool entering_ = false;
-  bool finished_ = false;
 };
 
 }  // namespace framework

@@ -57,6 +57,7 @@ void GameStartEvent::ContinueAfterPage() {
     resources.httpFactory = env_->httpFactory;
     resources.builtin = env_->builtin;
     resources.timers = env_->timers;
+    resources.update.maxStoreBytes = env_->settings.maxStoreBytes;
   }
   ResourcesMgrService::Instance().Configure(std::move(resources));
   ResourcesMgrService::Instance().Init();

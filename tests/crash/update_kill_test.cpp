@@ -18,6 +18,7 @@
 #include "framework/core/update/asset_bundle_version.h"
 #include "platform/io/hashes.h"
 #include "tests/crash/child_process.h"
+#include "tests/crash/road_kill_fixture.h"
 #include "tests/crash/scratch_mount.h"
 #include "tests/support/servers/nginx_server.h"
 #include "tests/support/temp_dir.h"
@@ -26,7 +27,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-using crashtest::ChildProcess;
 using Clock = std::chrono::steady_clock;
 
 std::string ReadFile(const fs::path& file) {
@@ -63,75 +63,34 @@ std::set<std::string> CheckBundles(const fs::path& data, const std::string& wher
   return bundles;
 }
 
-class UpdateKillTest : public testing::Test {
+class UpdateKillTest : public crashtest::RoadKillFixture {
  protected:
   void SetUp() override {
     if (!testsupport::NginxServer::Available()) GTEST_SKIP() << "nginx is not installed";
     Publish(fs::path(ZEPH_FIXTURES_DIR) / "update_content");
-    nginx_ = std::make_unique<testsupport::NginxServer>(dir_.path() / "out");
-    ASSERT_TRUE(nginx_->ok()) << nginx_->error();
   }
-
-  void Publish(const fs::path& content) {
-    tools::PublishOptions publish;
-    publish.content = content;
-    publish.out = dir_.path() / "out";
-    publish.builtin = fs::path(ZEPH_SOURCE_DIR) / "content" / "builtin";
-    tools::PublishReport report;
-    std::string error;
-    ASSERT_TRUE(tools::Publish(publish, report, error)) << error;
+  std::vector<std::string> Command(const fs::path& data) const override {
+    return {ZEPH_APP, "update", "--remote", nginx_->BaseUrl(), "--data-dir", data.string(), "--timeout", "60"};
   }
-
-  // Starts one run; its standard error goes to a fresh update.err.
-  bool Start(ChildProcess& child, const fs::path& data) {
-    fs::remove(dir_.path() / "update.err");
-    return child.Start({ZEPH_APP, "update", "--remote", nginx_->BaseUrl(), "--data-dir", data.string(), "--timeout", "60"},
-                       dir_.path() / "update.err");
-  }
-
-  // A whole run: its exit status.
-  int RunToEnd(const fs::path& data) {
-    ChildProcess child;
-    if (!Start(child, data)) return -2;
-    return child.Wait(std::chrono::seconds(90));
-  }
-
-  testsupport::TempDir dir_;
-  std::unique_ptr<testsupport::NginxServer> nginx_;
 };
 
 TEST_F(UpdateKillTest, AKilledUpdateLeavesNoTornBundleAndTheNextOneEndsCleanly) {
   // A whole run first: how long one takes, and what it stores.
   const auto began = Clock::now();
-  ASSERT_EQ(RunToEnd(dir_.path() / "reference"), 0) << ReadFile(dir_.path() / "update.err");
+  ASSERT_EQ(RunToEnd(dir_.path() / "reference"), 0) << ReadFile(errFile());
   const auto runUs = std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - began).count();
   const std::set<std::string> expected = CheckBundles(dir_.path() / "reference", "reference run: ");
   ASSERT_FALSE(expected.empty());
 
-  const unsigned seed = crashtest::Seed();
-  const int kills = crashtest::KillCount(50);
-  std::mt19937 random(seed);
-  std::uniform_int_distribution<long> delayUs(0, runUs + runUs / 5);
   int killedAt = 0;  // kills after the update had begun to store
-  for (int k = 0; k < kills && !HasFailure(); ++k) {
-    const long delay = delayUs(random);
-    const std::string where =
-        "kill " + std::to_string(k) + " after " + std::to_string(delay) + " us (seed " + std::to_string(seed) + "): ";
-    const fs::path data = dir_.path() / "data";
-    fs::remove_all(data);
-    {
-      ChildProcess child;
-      ASSERT_TRUE(Start(child, data)) << child.error();
-      std::this_thread::sleep_for(std::chrono::microseconds(delay));
-      child.Kill();
-    }
+  const int kills = KillAtRandomMoments(50, runUs, {}, [&](const fs::path& data, const std::string& where) {
     CheckBundles(data, where);
     killedAt += fs::exists(data / "AssetBundles") ? 1 : 0;
-    ASSERT_EQ(RunToEnd(data), 0) << where << "the next update failed: " << ReadFile(dir_.path() / "update.err");
+    ASSERT_EQ(RunToEnd(data), 0) << where << "the next update failed: " << ReadFile(errFile());
     EXPECT_EQ(CheckBundles(data, where + "after the next update: "), expected) << where;
-  }
+  });
   std::cout << kills << " kills, " << killedAt << " of them after the update had begun to store; "
-            << gTemporaries << " temporaries of interrupted writes seen (seed " << seed << ")\n";
+            << gTemporaries << " temporaries of interrupted writes seen (seed " << crashtest::Seed() << ")\n";
 }
 
 // A full disk under a stored update: the new resource version's bundles cannot all be written,
@@ -141,7 +100,7 @@ TEST_F(UpdateKillTest, AnUpdateOnAFullDiskKeepsWhatWasStored) {
   std::string why;
   const fs::path data = dir_.path() / "data";
   if (!disk.Mount(data, 2u << 20, why)) GTEST_SKIP() << why;
-  ASSERT_EQ(RunToEnd(data), 0) << ReadFile(dir_.path() / "update.err");
+  ASSERT_EQ(RunToEnd(data), 0) << ReadFile(errFile());
   const auto stored = CheckBundles(data, "before: ");
   const std::string list = ReadFile(data / "AssetBundles/Windows/version.bytes");
   ASSERT_FALSE(list.empty());
@@ -165,7 +124,7 @@ TEST_F(UpdateKillTest, AnUpdateOnAFullDiskKeepsWhatWasStored) {
 
   const int status = RunToEnd(data);
   EXPECT_TRUE(status == 0 || status == 1) << "exit " << status;
-  const std::string err = ReadFile(dir_.path() / "update.err");
+  const std::string err = ReadFile(errFile());
   EXPECT_NE(err.find(data.string()), std::string::npos) << "no error names the data folder: " << err;
   const auto after = CheckBundles(data, "after: ");
   for (const auto& bundle : stored) EXPECT_TRUE(after.count(bundle)) << bundle << " was lost";

@@ -202,10 +202,14 @@ TEST_F(PlayerPrefsTest, AChangeLeftByAnExceptionIsNotKept) {
     try {
       PrefsTransaction change(prefs);
       prefs.SetInt("Diamonds", 0);
+      prefs.SetInt("PlayerUnlocked3", 1);
       throw std::runtime_error("purchase interrupted");
     } catch (const std::runtime_error&) {
     }
     EXPECT_TRUE(prefs.error().empty());
+    // What the store reads agrees with its file: the game does not go on with the abandoned value.
+    EXPECT_EQ(prefs.GetInt("Diamonds"), 30);
+    EXPECT_FALSE(prefs.HasKey("PlayerUnlocked3"));
     // The store is out of the abandoned change: a later write is its own, and stays.
     prefs.SetInt("Coins", 5);
   }

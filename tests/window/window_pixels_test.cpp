@@ -289,6 +289,7 @@ TEST_F(WindowPixels, WhatIsHiddenIsLeftOutAndTheFrameLooksTheSame) {
   std::vector<uint8_t> culled, reference;
   int compared = 0, framesCulled = 0, framesCut = 0;
   std::map<float, int> cameraHeights;  // rounded to a metre: both cameras are seen
+  const float sceneFieldOfView = Find<engine::Camera>()->fieldOfView;
   for (int frame = 45; frame <= 1245; frame += 60) {
     Step(frame == 45 ? 45 : 60);
     // The first half from the high fixed view, the second from the camera that follows the
@@ -296,6 +297,9 @@ TEST_F(WindowPixels, WhatIsHiddenIsLeftOutAndTheFrameLooksTheSame) {
     game::CameraMovement* cm = Find<game::GameManager>()->cameraMovement.get();
     cm->isMove_0 = frame > 645;
     cm->SetEnabled(true);
+    // The high view as wide as it was before the match's camera came closer, so that the roof
+    // stands across its top and hides the rows behind it.
+    Find<engine::Camera>()->fieldOfView = cm->isMove_0 ? sceneFieldOfView : 80.0f;
     const int drawnCulled = draw(true, culled);
     framesCut += view.planesCut() > 0 ? 1 : 0;
     const int drawnAll = draw(false, reference);

@@ -28,6 +28,7 @@ std::vector<std::string> PublishReport::Lines() const {
   for (const auto& name : removed) lines.push_back("  - " + name);
   for (const auto& warning : warnings) lines.push_back("warning: " + warning);
   lines.push_back("version record " + recordPath.string() + ", signed by key " + publicKey);
+  if (!rootPath.empty()) lines.push_back("root of trust " + rootPath.string());
   return lines;
 }
 

@@ -18,7 +18,8 @@ struct PublishReport {
   size_t bundles = 0;
   std::vector<std::string> warnings;
   std::filesystem::path recordPath;
-  std::string publicKey;  // base64, of the key that signed
+  std::string publicKey;  // base64, of the (first) key that signed
+  std::filesystem::path rootPath;  // the root of trust written, if one was
 
   // The lines a person reads: versions, bundles added / changed / removed, warnings.
   std::vector<std::string> Lines() const;

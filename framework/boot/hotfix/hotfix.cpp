@@ -14,6 +14,7 @@
 #include "framework/core/frame_define.h"
 #include "framework/core/log/log.h"
 #include "framework/core/socket/receiver_transfer_center.h"
+#include "framework/core/update/install_set.h"
 #include "platform/io/writable_store.h"
 
 namespace framework {
@@ -37,6 +38,7 @@ struct Hotfix::Watch {
   ModuleEnterReport report;
   std::string current;  // the stored file being entered
   bool isNew = false;   // the stored module, which may be rolled back
+  bool setRestored = false;  // the previous installed set was put back once already
   bool entered = false;
   bool finished = false;
   std::function<void()> unlisten;
@@ -201,7 +203,9 @@ void Hotfix::OnTimeout(const std::shared_ptr<Watch>& watch) {
   if (watch->entered || watch->finished) return;
   const std::string reason = "the module did not report Event_UI_Already_EnterGame within " +
                              std::to_string(config_.settings.enterTimeoutSeconds) + " s (module.enterTimeoutSeconds)";
-  const bool canRollBack = watch->isNew && config_.store && config_.store->Exists(DllHelper::kGoodName) && !SameAsGood();
+  const bool canRollBack =
+      watch->isNew && config_.store && !SameAsGood() &&
+      (config_.store->Exists(DllHelper::kGoodName) || (!watch->setRestored && InstallSet(*config_.store).HasPrevious()));
   if (!canRollBack) {
     // Nothing to go back to: the module keeps running and may still report.
     Log::Error(reason);
@@ -217,12 +221,24 @@ void Hotfix::Fail(const std::shared_ptr<Watch>& watch, std::string reason) {
   if (watch->isNew) {
     watch->report.refused = reason;
     platform::WritableStore* store = config_.store;
-    if (store && store->Exists(DllHelper::kGoodName) && !sameAsGood) {
-      if (store->Exists(DllHelper::kStoredName)) {
-        std::error_code ec;
-        std::filesystem::rename(store->FullPath(DllHelper::kStoredName), store->FullPath(DllHelper::kBadName), ec);
-        if (ec) Log::Error("the failed module could not be set aside: " + ec.message());
+    if (store && !sameAsGood && !watch->setRestored && InstallSet(*store).HasPrevious()) {
+      // The version before this one, whole: its module with its own database, list and record.
+      SetAside(*store);
+      InstallSet(*store).RefuseInUse();
+      std::string error;
+      watch->setRestored = true;
+      if (InstallSet(*store).RestorePrevious(&error)) {
+        Log::Error("新模块已搁置 (" + std::string(DllHelper::kBadName) + "): " + reason +
+                   "; entering the previous installed version");
+        watch->report.rolledBack = true;
+        watch->finished = false;
+        Attempt(watch, DllHelper::kStoredName, std::nullopt, true);
+        return;
       }
+      Log::Error("the previous installed version could not be put back: " + error);
+    }
+    if (store && store->Exists(DllHelper::kGoodName) && !sameAsGood) {
+      SetAside(*store);
       Log::Error("新模块已搁置 (" + std::string(DllHelper::kBadName) + "): " + reason + "; entering the last good module");
       watch->report.rolledBack = true;
       watch->finished = false;
@@ -243,6 +259,13 @@ void Hotfix::EndWatch(Watch& watch) {
   }
   if (watch.timerPending && watch.services.cancelDelay) watch.services.cancelDelay(watch.timer);
   watch.timerPending = false;
+}
+
+void Hotfix::SetAside(platform::WritableStore& store) {
+  if (!store.Exists(DllHelper::kStoredName)) return;
+  std::error_code ec;
+  std::filesystem::rename(store.FullPath(DllHelper::kStoredName), store.FullPath(DllHelper::kBadName), ec);
+  if (ec) Log::Error("the failed module could not be set aside: " + ec.message());
 }
 
 bool Hotfix::SameAsGood() const {

@@ -8,7 +8,10 @@
 // falls back to it when the stored module fails to load (missing, hash mismatch, not a valid
 // text chunk, no entry), raises an error in its entry (including a budget stop), or has not
 // reported "Event_UI_Already_EnterGame" within module.enterTimeoutSeconds (a timer of the
-// services); the failed one is renamed "wenli_c.webp.bad". The timer is the caller's to tick.
+// services); the failed one is renamed "wenli_c.webp.bad". A new module goes back first to the
+// previous installed set (InstallSet), whole: module, database, list, manifest and record of the
+// version before, and only when there is none (or it fails too) to the lone good module. The
+// timer is the caller's to tick.
 // Main thread only; the hooks are called by the boot object's forwarding, each only when set.
 
 #include <functional>
@@ -85,6 +88,8 @@ class Hotfix {
   void Fail(const std::shared_ptr<Watch>& watch, std::string reason);
   void EndWatch(Watch& watch);
   bool SameAsGood() const;
+  // Renames the stored module "wenli_c.webp.bad".
+  static void SetAside(platform::WritableStore& store);
 
   HotfixConfig config_;
   std::string image_;  // the image loaded now, kept to be stored as the good copy

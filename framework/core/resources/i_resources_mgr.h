@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "framework/core/update/signed_resources.h"
 #include "framework/core/resources/i_resources_load.h"
 #include "framework/core/update/asset_bundle_update_progress_info.h"
 
@@ -27,10 +28,10 @@ class IResourcesMgr {
   virtual void LoadAssetAsync(std::string_view name, ResResponseCallback callback) = 0;
   virtual void LoadUIPackageAsync(std::string_view name, UIPackageCallback callback) = 0;
   virtual void RemoveUIPackage(std::string_view name) = 0;
-  // Nothing when the callback is empty. `expectedListSha256` is the list's SHA-256 from the
-  // signed version record, when the caller has one.
+  // Nothing when the callback is empty. `signedResources` is what the signed version record says
+  // of the list and the manifest, when the caller has one.
   virtual void StartGameUpdateResources(std::string root, UpdateProgressCallback callback,
-                                        std::optional<std::string> expectedListSha256 = std::nullopt) = 0;
+                                        SignedResources signedResources = {}) = 0;
   virtual void GamingUpdateResources(UpdateProgressCallback callback) = 0;
   virtual void StopGamingUpdate() = 0;
   virtual std::optional<std::string> LoadHotfixBytes(std::string_view name) = 0;

@@ -9,6 +9,7 @@
 #include "framework/core/resources/res_response.h"
 #include "framework/core/update/asset_bundle_define.h"
 #include "framework/core/update/asset_bundle_version.h"
+#include "framework/core/update/bundle_manifest.h"
 #include "platform/io/gzip.h"
 
 namespace framework {
@@ -73,27 +74,14 @@ void ResourcesAssetBundleLoader::ReadManifest() {
   const std::string rel = AssetBundleDefine::LocalPath(AssetBundleDefine::MANIFEST_FILE);
   if (!store_->Exists(rel)) return;
   std::string error;
-  auto bundle = platform::BundleReader::Open(store_->FullPath(rel), &error);
-  std::optional<std::string> text;
-  if (bundle) text = bundle->Read(platform::BundleReader::kManifestAsset, settings_.maxManifestBytes);
-  if (!text) {
-    Log::Error("manifest not read: " + (error.empty() ? std::string("no manifest.json") : error));
-    return;
-  }
-  auto doc = nlohmann::json::parse(*text, nullptr, false);
-  const auto bundles = doc.is_object() ? doc.find("bundles") : doc.end();
-  if (!doc.is_object() || bundles == doc.end() || !bundles->is_object()) {
-    Log::Error("manifest.json holds no \"bundles\" object");
+  auto bytes = store_->ReadAll(rel, settings_.maxManifestBytes);
+  auto table = bytes ? BundleManifest::FromBundle(std::move(*bytes), settings_, &error) : std::nullopt;
+  if (!table) {
+    Log::Error("manifest not read: " + (bytes ? error : std::string("unreadable or too long")));
     return;
   }
   dependentAssetBundles.clear();
-  for (const auto& [bundleName, deps] : bundles->items()) {
-    if (!deps.is_array() || deps.empty()) continue;
-    std::vector<std::string> names;
-    for (const auto& dep : deps)
-      if (dep.is_string()) names.push_back(dep.get<std::string>());
-    if (!names.empty()) dependentAssetBundles[bundleName] = std::move(names);
-  }
+  for (auto& [bundleName, names] : *table) dependentAssetBundles[bundleName] = std::move(names);
 }
 
 void ResourcesAssetBundleLoader::MappingRes() {

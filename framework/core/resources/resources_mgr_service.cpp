@@ -88,14 +88,14 @@ void ResourcesMgrService::RemoveUIPackage(std::string_view name) {
 }
 
 void ResourcesMgrService::StartGameUpdateResources(std::string root, UpdateProgressCallback callback,
-                                                   std::optional<std::string> expectedListSha256) {
+                                                   SignedResources signedResources) {
   if (!callback) return;
   if (!assetBundleResUpdate_) {
     Log::Error("resource update unavailable: the manager is not initialised in the Assetbundle mode with a data folder");
     return;
   }
   assetBundleResUpdate_->DownloadProgressCallback = std::move(callback);
-  assetBundleResUpdate_->UpdateGameResources(std::move(root), std::move(expectedListSha256));
+  assetBundleResUpdate_->UpdateGameResources(std::move(root), std::move(signedResources));
 }
 
 void ResourcesMgrService::GamingUpdateResources(UpdateProgressCallback callback) {

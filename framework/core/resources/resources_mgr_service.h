@@ -33,7 +33,7 @@ class ResourcesMgrService : public IResourcesMgr {
   void LoadUIPackageAsync(std::string_view name, UIPackageCallback callback) override;
   void RemoveUIPackage(std::string_view name) override;
   void StartGameUpdateResources(std::string root, UpdateProgressCallback callback,
-                                std::optional<std::string> expectedListSha256 = std::nullopt) override;
+                                SignedResources signedResources = {}) override;
   void GamingUpdateResources(UpdateProgressCallback callback) override;
   void StopGamingUpdate() override;
   std::optional<std::string> LoadHotfixBytes(std::string_view name) override;

@@ -8,8 +8,10 @@
 #include "framework/core/event/event_keys.h"
 #include "framework/core/log/log.h"
 #include "framework/core/update/asset_bundle_define.h"
+#include "framework/core/update/bundle_manifest.h"
+#include "framework/core/update/bundle_store.h"
+#include "framework/core/update/install_set.h"
 #include "framework/core/update/cal_res_total_size.h"
-#include "platform/io/bundle_reader.h"
 #include "platform/io/gzip.h"
 #include "platform/io/hashes.h"
 #include "platform/main_thread_queue.h"
@@ -33,7 +35,11 @@ AssetBundleResUpdate::AssetBundleResUpdate(platform::WritableStore& store, const
       timers_(timers),
       settings_(settings),
       clock_(clock ? std::move(clock) : Clock(std::chrono::steady_clock::now)),
-      bundleWrites_(store) {}
+      bundleWrites_(store) {
+  // A switch of installed sets that a kill interrupted is completed (or undone) before anything
+  // reads the set in use.
+  InstallSet(store_).Recover();
+}
 
 AssetBundleResUpdate::~AssetBundleResUpdate() {
   StopSpeedTimer();
@@ -62,10 +68,17 @@ std::string AssetBundleResUpdate::GetDownloadPath(const AssetBundleVersionItem& 
 void AssetBundleResUpdate::Stop(std::string reason) {
   Log::Error(reason);
   lastError_ = std::move(reason);
+  // The version's files staged so far (module, database) never go in without their list.
+  InstallSet(store_).Discard();
+  const bool starting = phase_ == Phase::FetchingList || phase_ == Phase::Idle;
   phase_ = Phase::Stopped;
+  // The start-up never waits on a road that failed: it goes on with what is stored and packaged.
+  if (starting) AppEvent::BroadCastEvent(AssetBundleDefine::EVENT_UPDATE_SUCCESS_ON_GAMESTART);
 }
 
-void AssetBundleResUpdate::UpdateGameResources(std::string root, std::optional<std::string> expectedListSha256) {
+void AssetBundleResUpdate::UpdateGameResources(std::string root, SignedResources signedResources) {
+  signed_ = std::move(signedResources);
+  manifestStaged_ = false;
   if (root.empty()) {
     Stop("远程资源下载路径为空，无法下载");
     return;
@@ -80,33 +93,35 @@ void AssetBundleResUpdate::UpdateGameResources(std::string root, std::optional<s
   std::weak_ptr<char> alive = alive_;
   listRequest_->GetBytes(
       address,
-      [this, alive, expected = std::move(expectedListSha256)](std::string body) {
-        if (!alive.expired()) OnListBody(std::move(body), expected);
+      [this, alive](std::string body) {
+        if (!alive.expired()) OnListBody(std::move(body));
       },
       [this, alive](int status, std::string_view error) {
         if (alive.expired()) return;
         if (!error.empty()) Log::Warning("version file: " + std::string(error));
         Stop("Version文件下载失败 error code = " + std::to_string(status));
       },
-      {}, settings_.maxListBytes);
+      {}, signed_.listGzSize ? static_cast<uint64_t>(std::max<int64_t>(*signed_.listGzSize, 0)) : settings_.maxListBytes);
 }
 
-void AssetBundleResUpdate::OnListBody(std::string body, std::optional<std::string> expectedListSha256) {
+void AssetBundleResUpdate::OnListBody(std::string body) {
   if (body.empty()) {
     Stop("Version文件下载失败");
     return;
   }
   std::string why;
-  std::optional<std::string> text = platform::GzipInflate(body, settings_.maxListBytes, &why);
+  const uint64_t inflateCap =
+      signed_.listSize ? static_cast<uint64_t>(std::max<int64_t>(*signed_.listSize, 0)) : settings_.maxListBytes;
+  std::optional<std::string> text = platform::GzipInflate(body, inflateCap, &why);
   if (!text || text->empty()) {
     if (!why.empty()) Log::Warning("version file: " + why);
     Stop("Version文件解析失败");
     return;
   }
-  if (expectedListSha256) {
+  if (signed_.listSha256) {
     const std::string actual = platform::Sha256Hex(*text);
-    if (!SameHex(actual, *expectedListSha256)) {
-      Stop("Version文件校验失败 SHA-256 = " + actual + " expected = " + *expectedListSha256);
+    if (!SameHex(actual, *signed_.listSha256)) {
+      Stop("Version文件校验失败 SHA-256 = " + actual + " expected = " + *signed_.listSha256);
       return;
     }
   }
@@ -118,9 +133,12 @@ void AssetBundleResUpdate::OnListBody(std::string body, std::optional<std::strin
     Stop("version文件转换失败");
     return;
   }
+  // Staged: it goes in with the manifest (and the module and database staged before it), whole.
   std::string writeError;
-  if (!store_.Write(AssetBundleDefine::LocalPath(AssetBundleDefine::VERSION_FILE), *text, &writeError))
-    Log::Error("version file not stored: " + writeError);
+  if (!InstallSet(store_).Stage(AssetBundleDefine::LocalPath(AssetBundleDefine::VERSION_FILE), *text, &writeError)) {
+    Stop("version file not stored: " + writeError);
+    return;
+  }
   // Names that cannot be file names are refused once, here, and never requested.
   std::erase_if(list->AssetBundleVersionItems, [](const AssetBundleVersionItem& entry) {
     auto problem = entry.NameProblem();
@@ -135,6 +153,9 @@ void AssetBundleResUpdate::OnListBody(std::string body, std::optional<std::strin
   if (count > 0) {
     Log::Debug("总计下载文件个数 = " + std::to_string(count) + "  大小 = " + downloadInfo_.DownloadSizeCountDes);
     AppEvent::BroadCastEvent(AssetBundleDefine::EVENT_GAME_START_RESOURCES_UPDATE);
+  } else if (ManifestWanted()) {
+    // No start file is missing, but the stored manifest is not the one of this version.
+    GameStartDownload();
   } else {
     GameStartDownloadComplete(std::nullopt);
   }
@@ -168,6 +189,20 @@ std::unique_ptr<RequestTaskQueueService> AssetBundleResUpdate::GetDownloadHandle
   auto queue = std::make_unique<RequestTaskQueueService>(httpFactory_());
   std::vector<AssetBundleVersionItem> list;
   if (serverVersion_) list = CheckDownloadList(serverVersion_->AssetBundleVersionItems, kind);
+  // The store's cap: what is kept now, and each file queued before this one.
+  uint64_t used = BundleStore(store_).BytesUsed();
+  std::erase_if(list, [&](const AssetBundleVersionItem& entry) {
+    const uint64_t size = static_cast<uint64_t>(std::max<int64_t>(entry.size, 0));
+    if (used <= settings_.maxStoreBytes && size <= settings_.maxStoreBytes - used) {
+      used += size;
+      return false;
+    }
+    const std::string why = entry.FileName() + " not fetched: the store would pass its cap of " +
+                            std::to_string(settings_.maxStoreBytes) + " bytes";
+    Log::Error(why);
+    JoinErrors(commitErrors_, why);
+    return true;
+  });
   downloadInfo_.SetDownloadList(kind, list);
   std::weak_ptr<char> alive = alive_;
   for (auto& entry : list) {
@@ -188,22 +223,18 @@ void AssetBundleResUpdate::GameStartDownload() {
   phase_ = Phase::StartDownload;
   startDownloadHandler = GetDownloadHandler(AssetPathType::persisent);
   std::weak_ptr<char> alive = alive_;
-  startDownloadHandler->AddTask(
-      AssetBundleDefine::RemotePath(AssetBundleDefine::ServerResourcesRootPath, AssetBundleDefine::MANIFEST_FILE),
-      DownloadResType::ByteArray,
-      [this, alive](const std::string&, DownloadTaskData& data, const ObjectRef&) {
-        if (alive.expired()) return;
-        // A manifest that does not open would replace a good one; keep the stored one instead.
-        std::string error;
-        auto bundle = platform::BundleReader::OpenMemory(std::string(data.bytes()), &error);
-        if (!bundle || !bundle->Has(platform::BundleReader::kManifestAsset)) {
-          data.Fail("manifest is not a bundle holding manifest.json" + (error.empty() ? "" : ": " + error));
-          return;
-        }
-        if (!store_.Write(AssetBundleDefine::LocalPath(AssetBundleDefine::MANIFEST_FILE), data.bytes(), &error))
-          data.Fail("manifest not stored: " + error);
-      },
-      {}, settings_.maxManifestBytes);
+  if (!signed_.manifestSha256 || ManifestWanted()) {
+    const uint64_t cap = signed_.manifestSize ? static_cast<uint64_t>(std::max<int64_t>(*signed_.manifestSize, 0))
+                                              : settings_.maxManifestBytes;
+    startDownloadHandler->AddTask(
+        AssetBundleDefine::RemotePath(AssetBundleDefine::ServerResourcesRootPath, AssetBundleDefine::MANIFEST_FILE),
+        DownloadResType::ByteArray,
+        [this, alive](const std::string&, DownloadTaskData& data, const ObjectRef&) {
+          if (alive.expired()) return;
+          if (auto problem = StageManifest(data.bytes())) data.Fail(*problem);
+        },
+        {}, cap);
+  }
   startDownloadHandler->SetCallBack(
       [this, alive](const DownloadUpdateInfo& info) {
         if (!alive.expired()) OnDownloadUpdateInfo(info);
@@ -311,8 +342,47 @@ std::optional<std::string> AssetBundleResUpdate::WithCommitErrors(const std::opt
   return *error + "; " + failures;
 }
 
+bool AssetBundleResUpdate::ManifestWanted() const {
+  if (!signed_.manifestSha256) return false;
+  if (manifestStaged_) return false;
+  const auto stored = store_.ReadAll(AssetBundleDefine::LocalPath(AssetBundleDefine::MANIFEST_FILE), settings_.maxManifestBytes);
+  return !stored || !SameHex(platform::Sha256Hex(*stored), *signed_.manifestSha256) ||
+         (signed_.manifestSize && static_cast<int64_t>(stored->size()) != *signed_.manifestSize);
+}
+
+std::optional<std::string> AssetBundleResUpdate::StageManifest(std::string_view bytes) {
+  if (signed_.manifestSize && static_cast<int64_t>(bytes.size()) != *signed_.manifestSize)
+    return "manifest is " + std::to_string(bytes.size()) + " bytes, the record says " + std::to_string(*signed_.manifestSize);
+  if (signed_.manifestSha256 && !SameHex(platform::Sha256Hex(bytes), *signed_.manifestSha256))
+    return "manifest SHA-256 differs from the version record's";
+  // A manifest that does not read would replace a good one, signed or not.
+  std::string error;
+  if (!BundleManifest::FromBundle(std::string(bytes), settings_, &error)) return "manifest refused: " + error;
+  if (!InstallSet(store_).Stage(AssetBundleDefine::LocalPath(AssetBundleDefine::MANIFEST_FILE), bytes, &error))
+    return "manifest not stored: " + error;
+  manifestStaged_ = true;
+  return std::nullopt;
+}
+
+std::string AssetBundleResUpdate::InstallStaged() {
+  InstallSet set(store_);
+  if (!set.staged(AssetBundleDefine::LocalPath(AssetBundleDefine::VERSION_FILE))) return {};
+  if (ManifestWanted()) {
+    set.Discard();
+    return "the version's manifest was not had: the stored version stays in use";
+  }
+  std::string error;
+  if (!set.Commit(&error)) return "the new version was not installed: " + error;
+  BundleStore(store_).CollectUnreferenced(settings_.maxListBytes);
+  return {};
+}
+
 void AssetBundleResUpdate::GameStartDownloadComplete(const std::optional<std::string>& downloadError) {
-  const std::optional<std::string> error = WithCommitErrors(downloadError);
+  std::optional<std::string> error = WithCommitErrors(downloadError);
+  if (std::string failed = InstallStaged(); !failed.empty()) {
+    Log::Error(failed);
+    error = error && !error->empty() ? *error + "; " + failed : failed;
+  }
   if (error && !error->empty()) {
     lastError_ = *error;
     Log::Error("游戏开始下载数据有失败信息 = " + *error);

@@ -30,6 +30,7 @@
 #include "framework/core/update/http_request_service.h"
 #include "framework/core/update/request_task_queue_service.h"
 #include "framework/core/update/res_update_settings.h"
+#include "framework/core/update/signed_resources.h"
 #include "platform/io/packaged_files.h"
 #include "platform/io/store_write_batch.h"
 #include "platform/io/timer_service.h"
@@ -42,7 +43,9 @@ class AssetBundleResUpdate {
   using ProgressCallback = std::function<void(const AssetBundleUpdateProgressInfo&)>;
   using Clock = std::function<std::chrono::steady_clock::time_point()>;
 
-  // Where the update stands. A stop (Stopped) leaves the start-up waiting: no success event.
+  // Where the update stands. A stop (Stopped: no list could be had or used) still ends the start
+  // with "EVENT_UPDATE_SUCCESS_ON_GAMESTART", so that the game enters with what is stored and
+  // packaged; lastError() says what failed.
   enum class Phase { Idle, FetchingList, StartDownload, StartDone, Stopped };
 
   // `packaged` may be null (nothing packaged). The store, the packaged files and the timers must
@@ -57,10 +60,12 @@ class AssetBundleResUpdate {
 
   // Registers on "event_game_start_resources_update", which starts the start download.
   void Init();
-  // Starts the update under the resource root `root`. With `expectedListSha256` (from the signed
-  // version record) a list whose inflated text has another SHA-256 is refused and the update
-  // stops as for an unreadable list.
-  void UpdateGameResources(std::string root, std::optional<std::string> expectedListSha256 = std::nullopt);
+  // Starts the update under the resource root `root`. A list or manifest that differs from what
+  // `signedResources` (from the signed version record) says of it is refused: a refused list
+  // stops the update as an unreadable one does, a refused manifest fails the start download. The
+  // list and the manifest are staged with the version's other files (InstallSet) and switched in
+  // at the end of a start download that has both; a stopped update throws the staged set away.
+  void UpdateGameResources(std::string root, SignedResources signedResources = {});
   // Downloads the play files (kind 2) of the last list.
   void GameingDownload();
   // Kind 2 stops the play download. Every kind forgets the progress callback and stops the speed
@@ -96,7 +101,14 @@ class AssetBundleResUpdate {
   static constexpr double kCommitDelaySeconds = 0.25;
 
   void Stop(std::string reason);
-  void OnListBody(std::string body, std::optional<std::string> expectedListSha256);
+  void OnListBody(std::string body);
+  // The stored manifest is not the one the record names: it must be fetched.
+  bool ManifestWanted() const;
+  // Checks a downloaded manifest and stages it; the reason when it is refused.
+  std::optional<std::string> StageManifest(std::string_view bytes);
+  // At the end of the start download: switches to the staged set when it is whole, else throws it
+  // away; the failure text, empty when none.
+  std::string InstallStaged();
   void GameStartDownload();
   std::unique_ptr<RequestTaskQueueService> GetDownloadHandler(AssetPathType kind);
   void OnDownloadUpdateInfo(const DownloadUpdateInfo& info);
@@ -126,6 +138,8 @@ class AssetBundleResUpdate {
   platform::TimerService& timers_;
   ResUpdateSettings settings_;
   Clock clock_;
+  SignedResources signed_;
+  bool manifestStaged_ = false;
 
   std::optional<AssetBundleVersion> serverVersion_;
   AssetBundleDownloadInfo downloadInfo_;

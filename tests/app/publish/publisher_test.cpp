@@ -6,10 +6,12 @@
 #include <cstdio>
 #include <map>
 
+#include "framework/boot/game_info_config.h"
 #include "platform/io/bundle_reader.h"
 #include "platform/io/ed25519.h"
 #include "platform/io/gzip.h"
 #include "platform/io/hashes.h"
+#include "platform/io/utc_time.h"
 #include "tests/app/publish/publish_fixture.h"
 
 namespace {
@@ -131,12 +133,52 @@ TEST(PublisherTest, SameInputGivesSameBytes) {
   ASSERT_TRUE(tools::Publish(second, report, error)) << error;
   EXPECT_EQ(TreeOf(f.out("a")), TreeOf(f.out("b")));
   EXPECT_EQ(TreeOf(f.out("pa")), TreeOf(f.out("pb")));
-  // Without a given time, republishing unchanged content in place keeps the record's time.
-  auto again = f.Options("a");
+  // Without a given time, republishing unchanged content in place keeps the record (its time and
+  // version) while more than half of its validity is left, and refreshes it after.
+  json manifest = f.Manifest();
+  manifest.erase("Published");
+  f.SetManifest(manifest);
+  auto fresh = f.Options("c");
+  fresh.published = platform::UtcTime::Format(std::time(nullptr) - 3600);
+  ASSERT_TRUE(tools::Publish(fresh, report, error)) << error;
+  auto again = f.Options("c");
   again.published.clear();
-  const std::string before = Read(f.root("a") / "GameResVersion_1.dat");
+  const std::string before = Read(f.root("c") / "GameResVersion_1.dat");
   ASSERT_TRUE(tools::Publish(again, report, error)) << error;
-  EXPECT_EQ(Read(f.root("a") / "GameResVersion_1.dat"), before);
+  EXPECT_EQ(Read(f.root("c") / "GameResVersion_1.dat"), before);
+  fresh.published = platform::UtcTime::Format(std::time(nullptr) - 4 * 24 * 3600);  // over half of 7 days gone
+  fresh.recordVersion = 1;
+  ASSERT_TRUE(tools::Publish(fresh, report, error)) << error;
+  ASSERT_TRUE(tools::Publish(again, report, error)) << error;
+  const json refreshed = json::parse(Read(f.root("c") / "GameResVersion_1.dat"));
+  EXPECT_GT(*platform::UtcTime::Parse(refreshed["Published"].get<std::string>()), std::time(nullptr) - 60);
+  EXPECT_EQ(refreshed["RecordVersion"], 2) << "a new record, a new version";
+}
+
+TEST(PublisherTest, TheRecordExpiresAfterItsValidityAndNamesTheSizesItBinds) {
+  PublishFixture f;
+  tools::PublishReport report;
+  std::string error;
+  auto o = f.Options();
+  o.validForSeconds = 36 * 3600;
+  ASSERT_TRUE(tools::Publish(o, report, error)) << error;
+  const std::string text = Read(f.root() / "GameResVersion_1.dat");
+  const auto record = framework::GameInfoConfig::Parse(text);
+  ASSERT_TRUE(record);
+  EXPECT_EQ(*platform::UtcTime::Parse(*record->Expires) - *platform::UtcTime::Parse(*record->Published), 36 * 3600);
+  EXPECT_EQ(record->RecordVersion, 1);
+  const fs::path res = f.root() / "AssetBundles/12/Windows";
+  const std::string listGz = Read(res / "version.bytes");
+  EXPECT_EQ(record->ResListGzSize, static_cast<int64_t>(listGz.size()));
+  EXPECT_EQ(record->ResListSize, static_cast<int64_t>(Gunzip(listGz).size()));
+  EXPECT_EQ(record->ManifestSha256, platform::Sha256Hex(Read(res / "manifest.bytes")));
+  EXPECT_EQ(record->ManifestSize, static_cast<int64_t>(Read(res / "manifest.bytes").size()));
+  const std::string codeGz = Read(f.root() / "Code/7/Hotfix.bytes");
+  EXPECT_EQ(record->CodeGzSize, static_cast<int64_t>(codeGz.size()));
+  EXPECT_EQ(record->CodeSize, static_cast<int64_t>(Gunzip(codeGz).size()));
+  EXPECT_EQ(record->DBGzSize, static_cast<int64_t>(Read(f.root() / "Database/3/RnDatabase.db").size()));
+  o.validForSeconds = 0;
+  EXPECT_FALSE(tools::Publish(o, report, error));
 }
 
 TEST(PublisherTest, ReportsChangesAgainstThePreviousPublication) {

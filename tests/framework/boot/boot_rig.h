@@ -60,6 +60,10 @@ inline void Write(const fs::path& p, std::string_view bytes) {
 }
 
 inline fs::path DevKey() { return fs::path(ZEPH_SOURCE_DIR) / "content/keys/dev_publisher_ed25519.pem"; }
+// A studio's own key (a test fixture): "a", "b" or "c".
+inline fs::path TestKey(char which) {
+  return fs::path(ZEPH_SOURCE_DIR) / "tests/fixtures/keys" / (std::string("test_publisher_") + which + ".pem");
+}
 
 // Every process-wide object the start-up touches, fresh.
 inline void ResetProcessState() {
@@ -68,6 +72,11 @@ inline void ResetProcessState() {
   platform::MainThreadQueue::ResetMain();
   platform::SetReachability(platform::NetworkReachability::ReachableViaLocalAreaNetwork);
 }
+
+// Publications are valid for a year from their "Published" time; the device's clock in a launch
+// stands at kDeviceTime unless the test moves it.
+constexpr int64_t kValidForSeconds = 365 * 24 * 3600;
+constexpr std::time_t kDeviceTime = 1772323200;  // 2026-03-01T00:00:00Z
 
 // The folders of one test: content (a copy of the test content), pub (the publication), packaged,
 // builtin (Config/GameLocalVersion and the prefix block) and data (the device's data folder).
@@ -87,6 +96,9 @@ class BootFolders {
   fs::path builtin() const { return dir_.path() / "content_root/builtin"; }
   fs::path contentRoot() const { return dir_.path() / "content_root"; }
   fs::path data() const { return dir_.path() / "data"; }
+  // The key Publish signs with, and the root of trust it publishes (none while rootKeys is empty).
+  fs::path signingKey = DevKey();
+  std::vector<fs::path> rootKeys, oldRootKeys;
 
   void SetAppVersion(int version) const {
     Write(builtin() / "Config/GameLocalVersion.json", "{\"GameVersion\": " + std::to_string(version) + "}");
@@ -97,9 +109,12 @@ class BootFolders {
     tools::PublishOptions o;
     o.content = content();
     o.out = pub();
-    o.key = DevKey();
+    o.key = signingKey;
+    o.rootKeys = rootKeys;
+    o.oldRootKeys = oldRootKeys;
     o.builtin = builtin();
     o.published = published;
+    o.validForSeconds = kValidForSeconds;
     if (packagedCopy) o.packaged = packaged();
     tools::PublishReport report;
     std::string error;
@@ -135,7 +150,8 @@ class Launch {
     env_.settings.internalBase = base;
     env_.settings.overseaBase = base + "/oversea";
     env_.settings.internalMarker = "127.0.0.1";
-    env_.settings.trustedPublicKey = framework::GameMainSettings::DevelopmentPublicKey(fs::path(ZEPH_SOURCE_DIR) / "content");
+    env_.settings.contentRoot = fs::path(ZEPH_SOURCE_DIR) / "content";
+    env_.wallClock = [this] { return deviceTime; };
     env_.module.enterTimeoutSeconds = 5;
     env_.store = &store_;
     env_.packaged = &packaged_;
@@ -197,6 +213,8 @@ class Launch {
   bool InMatchScene() { return eng_->scene().name() == "Game scene"; }
 
   static constexpr double kFrame = 1.0 / 60.0;
+  // The device's clock, against which records expire.
+  std::time_t deviceTime = kDeviceTime;
 
  private:
   platform::WritableStore store_;

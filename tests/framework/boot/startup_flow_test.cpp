@@ -9,11 +9,14 @@
 
 #include "engine/anim/audio_source.h"
 #include "framework/boot/hotfix/dll_helper.h"
+#include "framework/boot/trust_root.h"
 #include "framework/core/frame_define.h"
 #include "platform/io/ed25519.h"
 #include "platform/io/gzip.h"
+#include "platform/io/hashes.h"
 #include "platform/uikit/ui_system.h"
 #include "tests/framework/boot/boot_rig.h"
+#include "tests/framework/console_capture.h"
 #include "tests/support/servers/nginx_server.h"
 
 namespace {
@@ -152,6 +155,7 @@ TEST_F(StartupFlow, FailedVersionRequestIsRetriedOnceAfterThreeSecondsThenEnters
 
 TEST_F(StartupFlow, MakeUsesTheOverseaRootWithoutAskingForANode) {
   Launch l(folders, server->BaseUrl(), framework::GameMakeEnv::Make);
+  l.env().settings.trustedPublicKeys = {*platform::Ed25519::PublicKeyOf(boottest::TestKey('a'))};
   l.Start();
   ASSERT_TRUE(l.RunUntil([&] { return l.finished() || l.flow().nodeChoiceShown(); }));
   EXPECT_FALSE(l.flow().nodeChoiceShown());
@@ -160,7 +164,108 @@ TEST_F(StartupFlow, MakeUsesTheOverseaRootWithoutAskingForANode) {
   EXPECT_EQ(l.eng().prefs().GetString(FrameDefine::KEY_REMOTE_NODE_ROOT), "") << "nothing chosen, nothing stored";
 }
 
-TEST_F(StartupFlow, UnreadableVersionTextStopsWithItsTipAndThePageStays) {
+// The release environment serves a well-signed development publication at its root: with no key of
+// its own named it plays offline and says so once; with the development key named it still does
+// not trust it; with the studio's key it takes the studio's publication.
+TEST_F(StartupFlow, TheReleaseEnvironmentNeverTrustsTheDevelopmentKey) {
+  const std::string dev = framework::GameMainSettings::DevelopmentPublicKey(std::filesystem::path(ZEPH_SOURCE_DIR) / "content");
+  const std::string studio = *platform::Ed25519::PublicKeyOf(boottest::TestKey('a'));
+  struct Case {
+    const char* name;
+    std::vector<std::string> named;
+    bool studioSigned;
+    bool takesTheRecord;
+    const char* notice;
+  } cases[] = {
+      {"no key named", {}, false, false, "no publisher key is trusted"},
+      {"the development key named", {dev}, false, false, "the development key is never trusted"},
+      {"the studio's key, a development publication", {studio}, false, false, nullptr},
+      {"the studio's key and publication", {studio}, true, true, nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    BootFolders f;
+    if (c.studioSigned) f.signingKey = boottest::TestKey('a');
+    f.Publish();
+    testsupport::NginxServer s(f.pub());
+    ASSERT_TRUE(s.ok()) << s.error();
+    Launch l(f, s.BaseUrl(), framework::GameMakeEnv::Make);
+    l.env().settings.overseaBase = s.BaseUrl();
+    l.env().settings.trustedPublicKeys = c.named;
+    frameworktest::ConsoleCapture console;
+    l.Start();
+    ASSERT_TRUE(l.RunUntilFinished());
+    std::string log;
+    for (const auto& line : console.lines())
+      if (line.channel == engine::LogChannel::Error) log += line.text + "\n";
+    EXPECT_TRUE(l.report().entered) << l.report().tip;
+    EXPECT_EQ(Has(l.report().downloaded, "GameResVersion_1.dat"), c.takesTheRecord);
+    EXPECT_EQ(std::filesystem::exists(f.data() / "GameResVersion.dat"), c.takesTheRecord);
+    if (c.notice) {
+      const size_t at = log.find(c.notice);
+      EXPECT_NE(at, std::string::npos) << log;
+      EXPECT_EQ(log.find(c.notice, at + 1), std::string::npos) << "said once";
+      EXPECT_EQ(s.AccessLog().find("GameResVersion_1.dat"), std::string::npos) << "offline: nothing asked";
+    }
+  }
+}
+
+// The record as served, edited and signed again with the publisher's key: what a leaked or
+// careless publication could carry.
+void Resign(BootFolders& f, const std::function<void(nlohmann::ordered_json&)>& edit, const std::string& name = "GameResVersion_1.dat") {
+  auto record = nlohmann::ordered_json::parse(boottest::Read(f.root() / name));
+  edit(record);
+  const std::string text = record.dump(2) + "\n";
+  boottest::Write(f.root() / "GameResVersion_1.dat", text);
+  boottest::Write(f.root() / "GameResVersion_1.dat.sig", *platform::Ed25519::Sign(f.signingKey, text));
+}
+
+// A key retired through the road: the publisher signs root 1 with the development key and the
+// studio's key a, and signs its records with a from then on. A device walks to root 1, takes the
+// next publication, and from then on refuses what the retired key signs; a root signed by a key it
+// never trusted is refused.
+TEST_F(StartupFlow, ARootOfTrustRotatesTheKeyThroughTheRoad) {
+  FirstLaunch();
+  folders.rootKeys = {boottest::TestKey('a')};
+  folders.oldRootKeys = {boottest::DevKey()};
+  folders.SetManifestValue("CodeVersion", "2");
+  folders.Publish("2026-02-01T00:00:00Z", false);
+  ASSERT_TRUE(std::filesystem::exists(folders.root() / "TrustRoot_1.json"));
+  {
+    Launch l(folders, server->BaseUrl());
+    l.Start();
+    ASSERT_TRUE(l.RunUntilFinished());
+    EXPECT_TRUE(l.report().entered) << l.report().tip;
+    EXPECT_TRUE(l.report().refused.empty()) << l.report().refused.front().second;
+    EXPECT_TRUE(Has(l.report().downloaded, "Hotfix.bytes")) << "the record signed by the new key was taken";
+  }
+  // The retired key signs a record far ahead: refused.
+  Resign(folders, [](auto& r) { r["RecordVersion"] = 1000; });
+  {
+    Launch l(folders, server->BaseUrl());
+    l.Start();
+    ASSERT_TRUE(l.RunUntilFinished());
+    EXPECT_TRUE(l.report().entered) << l.report().tip;
+    EXPECT_TRUE(RefusedReason(l.report(), "GameResVersion_1.dat").starts_with("unsigned")) << l.report().tip;
+  }
+  // A root 2 signed by a key the device never trusted: refused, and so is the record it signs.
+  const std::filesystem::path forged = folders.root() / "TrustRoot_2.json";
+  framework::TrustRoot root;
+  root.version = 2;
+  root.keys = {*platform::Ed25519::PublicKeyOf(boottest::TestKey('b'))};
+  boottest::Write(forged, root.ToJson());
+  boottest::Write(forged.string() + ".sig", *platform::Ed25519::Sign(boottest::TestKey('b'), root.ToJson()));
+  folders.signingKey = boottest::TestKey('b');
+  Resign(folders, [](auto& r) { r["RecordVersion"] = 1000; });
+  Launch l(folders, server->BaseUrl());
+  l.Start();
+  ASSERT_TRUE(l.RunUntilFinished());
+  EXPECT_TRUE(l.report().entered) << l.report().tip;
+  EXPECT_TRUE(RefusedReason(l.report(), "TrustRoot_2.json").starts_with("unsigned"));
+  EXPECT_TRUE(RefusedReason(l.report(), "GameResVersion_1.dat").starts_with("unsigned"));
+}
+
+TEST_F(StartupFlow, UnreadableVersionTextIsRefusedWithItsTipAndTheGameEntersWithStoredContent) {
   const std::string text = "this is no version record";
   boottest::Write(folders.root() / "GameResVersion_1.dat", text);
   boottest::Write(folders.root() / "GameResVersion_1.dat.sig", *platform::Ed25519::Sign(boottest::DevKey(), text));
@@ -168,12 +273,10 @@ TEST_F(StartupFlow, UnreadableVersionTextStopsWithItsTipAndThePageStays) {
   l.eng().prefs().SetString(FrameDefine::KEY_REMOTE_NODE_ROOT, l.InternalRoot());
   l.Start();
   ASSERT_TRUE(l.RunUntilFinished());
-  EXPECT_TRUE(l.report().stopped);
-  EXPECT_FALSE(l.report().entered);
-  EXPECT_EQ(l.report().tip, "Failed to load game version....");
-  EXPECT_TRUE(l.flow().RootView);
-  l.RunSeconds(0.2);
-  EXPECT_FALSE(l.InMatchScene());
+  EXPECT_FALSE(l.report().stopped);
+  EXPECT_TRUE(l.report().entered);
+  EXPECT_NE(RefusedReason(l.report(), "GameResVersion_1.dat"), "");
+  EXPECT_FALSE(std::filesystem::exists(folders.data() / "GameResVersion.dat"));
 }
 
 TEST_F(StartupFlow, RaisedAppVersionWipesTheThreeLocalItemsBeforeTheFirstRunCopy) {
@@ -206,28 +309,75 @@ TEST_F(StartupFlow, RaisedAppVersionWipesTheThreeLocalItemsBeforeTheFirstRunCopy
 }
 
 TEST_F(StartupFlow, RefusedRecordOrModuleIsNotUsedAndTheGameEntersWithStoredContent) {
+  const std::string otherModule = "return { ETHotfix = { HotfixInit = { Start = function() end } } }\n";
+  // A new module published under a new CodeVersion: a record let through would fetch it.
+  auto newModule = [](BootFolders& f) {
+    boottest::Write(f.content() / "module/hotfix.lua",
+                    "local M = {}\nfunction M.Start() end\nreturn { ETHotfix = { HotfixInit = M } }\n");
+    f.SetManifestValue("CodeVersion", "2");
+    f.Publish("2026-02-01T00:00:00Z", false);
+  };
   struct Case {
     const char* name;
     std::function<void(BootFolders&)> spoil;
     const char* refusedFile;
+    const char* word = "";  // the refusal's first word
+    std::time_t deviceTime = boottest::kDeviceTime;
   } cases[] = {
       {"tampered module",
        [](BootFolders& f) { boottest::Write(f.root() / "Code/1/Hotfix.bytes", platform::GzipDeflate("return {}")); },
+       "Hotfix.bytes"},
+      {"module whose MD5 matches the record and SHA-256 does not",
+       [&](BootFolders& f) {
+         boottest::Write(f.root() / "Code/1/Hotfix.bytes", platform::GzipDeflate(otherModule));
+         Resign(f, [&](auto& r) { r["CodeMd5"] = platform::Md5Hex(otherModule); });
+       },
        "Hotfix.bytes"},
       {"bad signature",
        [](BootFolders& f) {
          boottest::Write(f.root() / "GameResVersion_1.dat.sig", *platform::Ed25519::Sign(boottest::DevKey(), "another text"));
        },
-       "GameResVersion_1.dat"},
-      {"unsigned", [](BootFolders& f) { std::filesystem::remove(f.root() / "GameResVersion_1.dat.sig"); },
-       "GameResVersion_1.dat"},
+       "GameResVersion_1.dat", "unsigned"},
+      {"unsigned, naming a new module",
+       [&](BootFolders& f) {
+         newModule(f);
+         std::filesystem::remove(f.root() / "GameResVersion_1.dat.sig");
+       },
+       "GameResVersion_1.dat", "unsigned"},
       {"older record",
        [](BootFolders& f) {
          auto stored = nlohmann::json::parse(boottest::Read(f.root() / "GameResVersion_1.dat"));
-         stored["Published"] = "2030-01-01T00:00:00Z";
+         stored["RecordVersion"] = 2;
          boottest::Write(f.data() / "GameResVersion.dat", stored.dump());
        },
-       "GameResVersion_1.dat"},
+       "GameResVersion_1.dat", "older"},
+      {"expired on the device's clock, naming a new module", newModule, "GameResVersion_1.dat", "expired",
+       1801958400 /* 2027-02-07 */},
+      {"for app version 2",
+       [&](BootFolders& f) {
+         newModule(f);
+         f.SetManifestValue("GameMainVersion", "2");
+         f.Publish("2026-02-01T00:00:00Z", false);
+         Resign(f, [](auto&) {}, "GameResVersion_2.dat");
+       },
+       "GameResVersion_1.dat", "foreign"},
+      {"for app version 0",
+       [&](BootFolders& f) {
+         newModule(f);
+         Resign(f, [](auto& r) { r["GameMainVersion"] = "0"; });
+       },
+       "GameResVersion_1.dat", "foreign"},
+      {"signed, without CodeSha256", [&](BootFolders& f) { newModule(f); Resign(f, [](auto& r) { r.erase("CodeSha256"); }); },
+       "GameResVersion_1.dat", "incomplete"},
+      {"signed, without DBSha256", [&](BootFolders& f) { newModule(f); Resign(f, [](auto& r) { r.erase("DBSha256"); }); },
+       "GameResVersion_1.dat", "incomplete"},
+      {"signed, CodeVersion ../x",
+       [&](BootFolders& f) {
+         newModule(f);
+         boottest::Write(f.pub() / "ZEPH/x/Hotfix.bytes", boottest::Read(f.root() / "Code/2/Hotfix.bytes"));
+         Resign(f, [](auto& r) { r["CodeVersion"] = "../../x"; });
+       },
+       "GameResVersion_1.dat", "unsafe"},
   };
   for (auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -238,11 +388,13 @@ TEST_F(StartupFlow, RefusedRecordOrModuleIsNotUsedAndTheGameEntersWithStoredCont
     testsupport::NginxServer s(f.pub());
     ASSERT_TRUE(s.ok()) << s.error();
     Launch l(f, s.BaseUrl());
+    l.deviceTime = c.deviceTime;
     l.eng().prefs().SetString(FrameDefine::KEY_REMOTE_NODE_ROOT, l.InternalRoot());
     l.Start();
     ASSERT_TRUE(l.RunUntilFinished());
     EXPECT_TRUE(l.report().entered) << l.report().tip;
     EXPECT_NE(RefusedReason(l.report(), c.refusedFile), "") << c.refusedFile;
+    EXPECT_TRUE(RefusedReason(l.report(), c.refusedFile).starts_with(c.word)) << RefusedReason(l.report(), c.refusedFile);
     EXPECT_EQ(boottest::Read(f.data() / "wenli_c.webp"), boottest::Read(f.packaged() / "PreloadData/a.bytes"))
         << "the stored module stays the packaged copy";
     EXPECT_EQ(boottest::Read(f.data() / "GameResVersion.dat"), storedRecord) << "the stored record is left alone";

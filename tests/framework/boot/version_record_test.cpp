@@ -27,27 +27,15 @@ TEST(VersionRecord, ReadsTextsAndKeepsAbsentApartFromEmpty) {
     EXPECT_FALSE(GameInfoConfig::Parse(bad)) << bad;
 }
 
-TEST(VersionRecord, IsOlderOnlyWhenPublishedBeforeTheStoredRecord) {
-  auto at = [](std::optional<std::string> published) {
-    GameInfoConfig c;
-    c.Published = std::move(published);
-    return c;
-  };
-  struct Case {
-    std::optional<std::string> remote, stored;
-    bool older;
-  } cases[] = {
-      {"2026-01-02T03:04:05Z", "2026-01-02T03:04:06Z", true},
-      {"2026-01-02T03:04:05Z", "2026-01-02T03:04:05Z", false},
-      {"2027-01-01T00:00:00Z", "2026-12-31T23:59:59Z", false},
-      {std::nullopt, "2026-01-02T03:04:05Z", true},
-      {"yesterday", "2026-01-02T03:04:05Z", true},
-      {"2026-01-02T03:04:05Z", std::nullopt, false},
-      {std::nullopt, std::nullopt, false},
-  };
-  for (const auto& c : cases)
-    EXPECT_EQ(at(c.remote).IsOlderThan(at(c.stored)), c.older) << c.remote.value_or("none") << " vs "
-                                                                   << c.stored.value_or("none");
+TEST(VersionRecord, ReadsItsIntegersOnlyAsWholeNumbersWithinBounds) {
+  auto r = GameInfoConfig::Parse(R"({"RecordVersion": 7, "CodeSize": 0, "ManifestSize": 9007199254740992})");
+  ASSERT_TRUE(r);
+  EXPECT_EQ(r->RecordVersion, 7);
+  EXPECT_EQ(r->CodeSize, 0);
+  EXPECT_EQ(r->ManifestSize, GameInfoConfig::kMaxInteger);
+  for (const char* bad : {R"({"RecordVersion": "7"})", R"({"RecordVersion": -1})", R"({"CodeSize": 1.5})",
+                          R"({"DBSize": 9007199254740993})", R"({"ResListGzSize": true})"})
+    EXPECT_FALSE(GameInfoConfig::Parse(bad)) << bad;
 }
 
 TEST(VersionRecord, VersionsThatNameFoldersMustBePlainNames) {
@@ -84,7 +72,7 @@ TEST(BootSettings, ReadsTheBootSectionAndTheTrustedKeyAndRefusesUnknownKeys) {
   };
   framework::GameMainSettings s;
   std::string error;
-  EXPECT_FALSE(s.trustedPublicKey.empty()) << "the development key is trusted by default";
+  EXPECT_TRUE(s.trustedPublicKeys.empty()) << "no key is named by default";
   ASSERT_TRUE(load(R"({"boot": {"environment": "Make", "internalBase": "http://cn", "targetFrameRate": 29},
                        "update": {"trustedPublicKey": "abc="}})",
                    s, error))
@@ -92,9 +80,15 @@ TEST(BootSettings, ReadsTheBootSectionAndTheTrustedKeyAndRefusesUnknownKeys) {
   EXPECT_EQ(s.environment, framework::GameMakeEnv::Make);
   EXPECT_EQ(s.internalBase, "http://cn");
   EXPECT_EQ(s.targetFrameRate, 29);
-  EXPECT_EQ(s.trustedPublicKey, "abc=");
-  for (const char* bad : {R"({"boot": {"enviroment": "Dev"}})", R"({"boot": {"environment": "Prod"}})",
-                          R"({"boot": {"internalBase": ""}})", R"({"update": {"trustedPublicKey": 1}})"}) {
+  EXPECT_EQ(s.trustedPublicKeys, std::vector<std::string>{"abc="});
+  ASSERT_TRUE(load(R"({"update": {"trustedPublicKey": ["a=", "b="]}})", s, error)) << error;
+  EXPECT_EQ(s.trustedPublicKeys, (std::vector<std::string>{"a=", "b="}));
+  ASSERT_TRUE(load(R"({"update": {"maxStoreBytes": 1048576}})", s, error)) << error;
+  EXPECT_EQ(s.maxStoreBytes, 1048576u);
+  for (const char* bad : {R"({"update": {"maxStoreBytes": 0}})", R"({"update": {"maxStoreBytes": -5}})",
+                          R"({"update": {"maxStoreBytes": "1G"}})", R"({"boot": {"enviroment": "Dev"}})", R"({"boot": {"environment": "Prod"}})",
+                          R"({"boot": {"internalBase": ""}})", R"({"update": {"trustedPublicKey": 1}})",
+                          R"({"update": {"trustedPublicKey": []}})", R"({"update": {"trustedPublicKey": ["a=", 2]}})"}) {
     framework::GameMainSettings t;
     EXPECT_FALSE(load(bad, t, error)) << bad;
     EXPECT_EQ(t.environment, framework::GameMakeEnv::Dev) << "a refused file changes nothing";

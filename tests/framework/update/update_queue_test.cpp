@@ -300,7 +300,7 @@ TEST_F(UpdateBookkeeping, ListChecksStopTheUpdateAndKeepTheStoredList) {
     }
     EXPECT_EQ(update->phase(), AssetBundleResUpdate::Phase::Stopped) << c.error;
     EXPECT_TRUE(HasLine(log, "[Error] ==> " + c.error)) << c.error;
-    EXPECT_EQ(success.count(), 0) << c.error;
+    EXPECT_EQ(success.count(), 1) << c.error << ": the start goes on with what is stored";
     EXPECT_EQ(store.ReadAll(listRel), stored) << c.error;
   }
   auto update = MakeUpdate();
@@ -308,7 +308,7 @@ TEST_F(UpdateBookkeeping, ListChecksStopTheUpdateAndKeepTheStoredList) {
   update->UpdateGameResources("");
   EXPECT_TRUE(HasLine(log, "[Error] ==> 远程资源下载路径为空，无法下载"));
 
-  update->UpdateGameResources("http://h/root", platform::Sha256Hex(good));
+  update->UpdateGameResources("http://h/root", SignedResources(platform::Sha256Hex(good)));
   HttpScript::Body(*script->Find("/Windows/version.bytes"), platform::GzipDeflate(good));
   EXPECT_EQ(update->phase(), AssetBundleResUpdate::Phase::StartDone);
   EXPECT_EQ(store.ReadAll(listRel), good);

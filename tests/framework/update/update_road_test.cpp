@@ -243,7 +243,7 @@ TEST_F(UpdateRoad, ListThatDiffersFromTheRecordIsRefused) {
   sha[0] = sha[0] == '0' ? '1' : '0';
   ASSERT_TRUE(Launch(sha));
   EXPECT_EQ(Update().phase(), AssetBundleResUpdate::Phase::Stopped);
-  EXPECT_EQ(started->count(), 0);
+  EXPECT_EQ(started->count(), 1) << "the start goes on with what is stored";
   EXPECT_EQ(NewRequests().size(), 1u);
   EXPECT_EQ(StoredBundleCount(), 0u);
   EXPECT_FALSE(fs::exists(data / "AssetBundles" / "Windows" / "version.bytes"));

@@ -95,6 +95,16 @@ FaultServer::FaultServer() : server_(std::make_unique<httplib::Server>()) {
                                    return false;
                                  });
         break;
+      case Fault::Endless:
+        if (body->empty()) *body = "x";
+        res.set_chunked_content_provider("application/octet-stream", [this, body](size_t, httplib::DataSink& sink) {
+          {
+            std::lock_guard lock(mutex_);
+            if (stopping_) return false;
+          }
+          return sink.write(body->data(), body->size());
+        });
+        break;
     }
   });
   // Bound and listening on return: connections made before listen_after_bind runs wait in the backlog.

@@ -1,4 +1,4 @@
-// zeph-publish --content DIR --out DIR [--previous DIR] [--key FILE] [--packaged DIR]
+// zeph-publish --content DIR --out DIR [--previous DIR] [--key FILE] [--packaged DIR] [--valid-for 7d]
 #include <unistd.h>
 
 #include <CLI/CLI.hpp>
@@ -6,6 +6,26 @@
 #include <iostream>
 
 #include "tools/publish/publisher.h"
+
+namespace {
+
+// "7d", "36h", "90m", "3600s" or a bare number of seconds; 0 for anything else.
+int64_t DurationSeconds(const std::string& text) {
+  if (text.empty() || text.size() > 12) return 0;
+  int64_t unit = 1;
+  std::string digits = text;
+  switch (text.back()) {
+    case 'd': unit = 86400; digits.pop_back(); break;
+    case 'h': unit = 3600; digits.pop_back(); break;
+    case 'm': unit = 60; digits.pop_back(); break;
+    case 's': digits.pop_back(); break;
+    default: break;
+  }
+  if (digits.empty() || digits.find_first_not_of("0123456789") != std::string::npos) return 0;
+  return std::stoll(digits) * unit;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   CLI::App app{"Builds a remote resource root (and the packaged copy) from a content folder."};
@@ -18,7 +38,24 @@ int main(int argc, char** argv) {
   app.add_option("--packaged", packaged, "also write the packaged copy into this folder (content/packaged)");
   app.add_option("--builtin", builtin, "built-in resources with Faker/faker (default: CONTENT/../builtin)");
   app.add_option("--published", options.published, "the record's \"Published\" time (ISO 8601)");
+  std::string validFor = "7d";
+  app.add_option("--valid-for", validFor, "how long the record is valid: 7d, 36h, 90m, 3600s")->capture_default_str();
+  app.add_option("--record-version", options.recordVersion,
+                 "the record's version (default: the previous one when nothing changed, else one above it)");
+  std::vector<std::string> rootKeys, oldRootKeys;
+  app.add_option("--root-key", rootKeys,
+                 "a key of the root of trust to publish (private, PEM; repeat for several); the record is signed by these");
+  app.add_option("--root-threshold", options.rootThreshold, "how many root keys must sign")->capture_default_str();
+  app.add_option("--old-root-key", oldRootKeys,
+                 "a key of the current root, to sign the new one (repeat; default: --key)");
   CLI11_PARSE(app, argc, argv);
+  for (const auto& k : rootKeys) options.rootKeys.emplace_back(k);
+  for (const auto& k : oldRootKeys) options.oldRootKeys.emplace_back(k);
+  options.validForSeconds = DurationSeconds(validFor);
+  if (options.validForSeconds <= 0) {
+    std::cerr << "zeph-publish: --valid-for must be a positive duration such as 7d, 36h, 90m or 3600s\n";
+    return 2;
+  }
   options.content = content;
   options.out = out;
   options.previous = previous;
