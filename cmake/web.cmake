@@ -68,3 +68,21 @@ function(zeph_web_executable target)
                       -sEXIT_RUNTIME=1 -sENVIRONMENT=node,worker
                       -Wno-pthreads-mem-growth)
 endfunction()
+
+# The page of our own (app/web/index.html) and the module it starts, in ${CMAKE_BINARY_DIR}/page:
+# the built-in content packaged at the path the code reads it from, the game's main on a worker
+# thread of its own so that the page never waits for it. Threads in a page need cross-origin
+# isolation: scripts/serve-web sends the headers.
+function(zeph_web_page target)
+  add_executable(${target} ${CMAKE_SOURCE_DIR}/app/main.cpp)
+  target_link_libraries(${target} PRIVATE zeph_app)
+  set(page_dir ${CMAKE_BINARY_DIR}/page)
+  set_target_properties(${target} PROPERTIES SUFFIX ".js" OUTPUT_NAME zeph RUNTIME_OUTPUT_DIRECTORY ${page_dir})
+  file(GLOB_RECURSE content_files CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/content/*)
+  set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${content_files})
+  target_link_options(${target} PRIVATE -sENVIRONMENT=web,worker -sPROXY_TO_PTHREAD=1 -sPTHREAD_POOL_SIZE=6
+                      -sALLOW_MEMORY_GROWTH=1 -sEXIT_RUNTIME=1 -Wno-pthreads-mem-growth
+                      "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/content@${ZEPH_CONTENT_DIR}")
+  add_custom_command(TARGET ${target} POST_BUILD
+                     COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/app/web/index.html ${page_dir}/index.html)
+endfunction()
