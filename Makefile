@@ -38,9 +38,7 @@ test: deps configure
 bench: deps
 	@cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
 	@cmake --build build-bench -j $(JOBS) --target benchmarks
-	@for b in build-bench/bench/bench_*; do echo "== $$b"; \
-	  case $$b in *window*) run="xvfb-run -a";; *) run="";; esac; \
-	  $$run $$b --benchmark_min_time=0.2 || exit 1; done
+	@bash scripts/run-benches build-bench
 
 # libFuzzer targets (clang, ASan + UBSan) in build-fuzz, each run FUZZ_SECONDS with its seeds.
 FUZZ_SECONDS ?= 60

@@ -16,9 +16,14 @@
 #include "framework/boot/game_main.h"
 #include "framework/boot/game_start_entity.h"
 #include "framework/boot/hotfix/hotfix.h"
+#include "framework/boot/icon_helper.h"
 #include "framework/core/event/app_event.h"
+#include "framework/core/resources/audio_service.h"
 #include "framework/core/resources/resources_mgr_service.h"
+#include "game/live/live_content.h"
 #include "game/net/net_path_define.h"
+#include "framework/core/update/http_client_factory.h"
+#include "platform/io/http_settings.h"
 #include "platform/io/network_reachability.h"
 #include "platform/io/timer_service.h"
 #include "platform/main_thread_queue.h"
@@ -90,7 +95,11 @@ BootStart::~BootStart() {
   }
 }
 
-void BootStart::ResetProcessState() { framework::BootProcessState::Reset(); }
+void BootStart::ResetProcessState() {
+  framework::BootProcessState::Reset();
+  framework::AudioService::ResetForTests();
+  game::LiveContent::ResetForTests();
+}
 
 bool BootStart::Prepare(engine::Engine& engine, const BootOptions& options, std::string& error) {
   headless_ = options.headless;
@@ -120,6 +129,8 @@ bool BootStart::Prepare(engine::Engine& engine, const BootOptions& options, std:
   if (!framework::ModuleSettings::Read(settings, module, error)) return false;
   std::optional<platform::NetworkReachability> reachability;
   if (!ReadNetworkSetting(settings, reachability, error)) return false;
+  platform::HttpSettings http;
+  if (!platform::HttpSettings::Read(settings, http, error)) return false;
 
   const framework::GameMainSettings defaults;
   const bool hostsConfigured = boot.internalBase != defaults.internalBase || boot.overseaBase != defaults.overseaBase;
@@ -142,6 +153,7 @@ bool BootStart::Prepare(engine::Engine& engine, const BootOptions& options, std:
   packaged_ = std::make_unique<platform::PackagedFiles>(platform::PackagedFiles::DefaultRoot());
   builtin_ = std::make_unique<engine::BuiltinAssets>(engine.assets().root());
   extensions_ = std::make_unique<ModuleExtensions>(dataDir);
+  env_.httpFactory = framework::CurlHttpClientFactory(http);
   env_.settings = boot;
   env_.module = module;
   env_.store = store_.get();
@@ -154,6 +166,9 @@ bool BootStart::Prepare(engine::Engine& engine, const BootOptions& options, std:
     finished_ = true;
   };
   FillModuleServices(engine);
+  // The published tuning is what the resource manager maps as "tuning", once the start-up has
+  // built its maps; until then (and offline without a stored one) the built-in tuning plays.
+  game::LiveContent::Inst().SetPublished(env_.moduleServices.loadText);
   // The loading page is made before the module picks the language: it shows in the language the
   // module will pick, the player's setting or else the device's.
   const std::string language =
@@ -191,6 +206,41 @@ void BootStart::FillModuleServices(engine::Engine& engine) {
     if (!response || !response->Data()) return std::nullopt;
     return response->Data()->Text();
   };
+  s.loadTextAsync = [](const std::string& name, std::function<void(const std::optional<std::string>&)> done) {
+    framework::ResourcesMgrService::Instance().LoadAssetAsync(
+        name, [done = std::move(done)](std::shared_ptr<framework::IResResponse> response) {
+          if (!response || !response->Data()) done(std::nullopt);
+          else done(response->Data()->Text());
+        });
+  };
+  s.unloadAsset = [](const std::string& name) { framework::ResourcesMgrService::Instance().UnloadAsset(name); };
+  s.icon = [](const std::string& key) { return framework::IconHelper::GetIcon(key); };
+  auto progress = std::make_shared<std::pair<double, double>>(0.0, 0.0);
+  s.startPlayDownload = [progress](std::function<void(double, double)> report) {
+    auto& resources = framework::ResourcesMgrService::Instance();
+    // Only once the start-up's update has read the resource list is there a play list to fetch.
+    if (!resources.assetBundleResUpdate() || !resources.assetBundleResUpdate()->serverVersion()) return false;
+    resources.GamingUpdateResources([progress, report](const framework::AssetBundleUpdateProgressInfo& info) {
+      *progress = {info.Progress, info.Speed};
+      if (report) report(info.Progress, info.Speed);
+    });
+    return true;
+  };
+  s.stopPlayDownload = [] { framework::ResourcesMgrService::Instance().StopGamingUpdate(); };
+  s.playDownloadProgress = [progress] { return *progress; };
+  s.playSound = [](const std::string& name) { return framework::AudioService::Instance().Play(name); };
+  s.stopSounds = [] { framework::AudioService::Instance().StopAll(); };
+  s.setVolume = [](double v) { framework::AudioService::Instance().SetVolume(static_cast<float>(v)); };
+  s.setTuning = [](const std::optional<std::string>& text) {
+    game::LiveContent& live = game::LiveContent::Inst();
+    live.SetOverride(text);
+    // What the experiment says on its own, whatever the publication sets beside it.
+    game::Tuning scratch;
+    game::TuningSchema::Result r = text ? game::TuningSchema::Apply(*text, scratch) : game::TuningSchema::Result{};
+    std::vector<std::string> faults;
+    for (const auto& p : r.refused) faults.push_back(p.Text());
+    return std::make_pair(std::move(r.applied), std::move(faults));
+  };
   s.delay = [](double seconds, std::function<void()> callback) {
     return platform::TimerService::Main().Delay(seconds, std::move(callback));
   };
@@ -199,7 +249,9 @@ void BootStart::FillModuleServices(engine::Engine& engine) {
 
 void BootStart::Pump(double realSeconds) {
   if (!finished_) seconds_ += realSeconds;
-  platform::MainThreadQueue::Main().Drain();
+  // Answers that arrive while the frame's callbacks run are taken in this frame too: each one
+  // lets the road make its next request at once.
+  platform::MainThreadQueue::Main().DrainUntilEmpty();
   platform::TimerService::Main().Tick(realSeconds);
   platform::uikit::UiSystem::Main().Tick(realSeconds);
   if (headless_ && !finished_) framework::GameStartEntity::Instance().AnswerNodeChoice(answer_);

@@ -73,8 +73,7 @@ class BootStart {
   bool finished() const { return finished_ && !deferredScene_; }
   bool entered() const { return report_.entered; }
   const framework::StartupReport& report() const { return report_; }
-  // Seconds of frame time (the sum of the Pump times) until the start-up ended: headless frames
-  // are 1/60 s each, so a run's figure is the same on every machine.
+  // The sum of the Pump times until the start-up ended.
   double seconds() const { return seconds_; }
   // The loading page while it is up; null afterwards.
   platform::uikit::Component* page() const;

@@ -64,7 +64,16 @@ int RunCommandLine(int argc, char** argv, const WindowRunner& runWindow) {
       ->excludes("--skill")
       ->excludes("--matches")
       ->excludes("--frames");
-  simCmd->add_option("--remote", sim.remote, "Host base address of both resource nodes (default: offline)");
+  auto* remote = simCmd->add_option("--remote", sim.remote, "Host base address of both resource nodes (default: offline)");
+  simCmd->add_option("--content", simCommand.content,
+                     "Play an unpublished content folder as a player would after publishing it")
+      ->check(CLI::ExistingDirectory)
+      ->excludes(remote);
+  simCmd->add_option("--baseline", simCommand.baseline,
+                     "Also play the same seeds and skills with this content folder or published host base, side by side")
+      ->excludes("--replay")
+      ->excludes(record)
+      ->excludes("--data-dir");
   simCmd->add_option("--remote-node", sim.remoteNode, "Answer to the node choice: internal or oversea")
       ->check(CLI::IsMember({"internal", "oversea"}));
   simCmd->add_flag("--offline", sim.offline, "Start without network, with the stored and packaged content");
@@ -96,6 +105,10 @@ int RunCommandLine(int argc, char** argv, const WindowRunner& runWindow) {
   simCommand.skills = ParseFractionList(skills);
   if (simCommand.skills.size() > 1 && !simCommand.record.empty()) {
     std::cerr << "zeph sim: --record takes one skill\n";
+    return 2;
+  }
+  if (!simCommand.content.empty() && (sim.offline || sim.direct)) {
+    std::cerr << "zeph sim: --content plays through the start-up; leave out --offline and --direct\n";
     return 2;
   }
   if (simCommand.skills.size() > 1 && !sim.dataDir.empty()) {

@@ -2,12 +2,13 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <iostream>
 #include <optional>
 #include <system_error>
-#include <thread>
 
 #include "app/app_frame.h"
 #include "app/autoplay_bot.h"
@@ -27,6 +28,10 @@
 #include "game/progress/prefs_keys.h"
 #include "game/scenes/scene_names.h"
 #include "framework/boot/game_start_entity.h"
+#include "framework/core/frame_define.h"
+#include "game/live/live_content.h"
+#include "platform/io/one_thread_synchronization_context.h"
+#include "platform/io/timer_service.h"
 #include "platform/main_thread_queue.h"
 #include "services/ads/ads_manager.h"
 #include "services/analytics/analytics_manager.h"
@@ -55,12 +60,20 @@ class ScratchDir {
   std::filesystem::path path_;
 };
 
-// Start-up frames after which the sim gives up (a stuck download, a page waiting for a press).
+// Start-up frames, and wall-clock seconds, after which the sim gives up (a stuck download, a page
+// waiting for a press).
 constexpr uint64_t kMaxStartupFrames = 60 * 600;
+constexpr double kMaxStartupSeconds = 600.0;
+// The longest wait for an answer before the start-up's timers are ticked again.
+constexpr double kIdleWaitSeconds = 0.005;
 
 // Runs frames of the boot scene until the module has entered the match scene (its first frame is
-// the next one). False, logged, when the start-up stopped or the options are unusable.
+// the next one). False, logged, when the start-up stopped or the options are unusable. While the
+// road waits on the network with nothing to hand over, no frame runs: the loop waits for the next
+// answer and ticks the start-up's timers with the time that really passed, so the download runs at
+// the network's pace, not the frame rate's. `seconds` is the wall-clock time of the start-up.
 bool RunStartup(AppFrame& frame, const SimOptions& options, BootStart& boot, StartupSummary& startup) {
+  using Clock = std::chrono::steady_clock;
   engine::Engine& eng = frame.engine();
   BootOptions bo;
   bo.remote = options.remote;
@@ -70,29 +83,45 @@ bool RunStartup(AppFrame& frame, const SimOptions& options, BootStart& boot, Sta
   bo.headless = true;
   bo.deviceLanguage = false;
   bo.alignSceneLoadFrames = 6;
+  const auto started = Clock::now();
   if (std::string error; !boot.Prepare(eng, bo, error)) {
     engine::Console::Error("zeph sim: " + error);
     return false;
   }
+  auto& queue = platform::MainThreadQueue::Main();
+  auto idleSince = Clock::now();
+  bool idle = false;
   while (!boot.finished()) {
-    if (eng.time().frameCount() >= kMaxStartupFrames) {
+    const double wall = std::chrono::duration<double>(Clock::now() - started).count();
+    if (eng.time().frameCount() >= kMaxStartupFrames || wall >= kMaxStartupSeconds) {
       engine::Console::Error("zeph sim: the start-up did not end within " + std::to_string(kMaxStartupFrames) +
-                             " frames");
+                             " frames or " + std::to_string(static_cast<int>(kMaxStartupSeconds)) + " seconds");
       return false;
     }
+    // Idle: the road waits on a transfer and nothing else is due (no answer, no continuation, no
+    // timer before the wait would end).
+    const double timerDue = platform::TimerService::Main().SecondsUntilNext();
+    if (framework::GameStartEntity::Instance().waitingForNetwork() && queue.pending() == 0 &&
+        platform::OneThreadSynchronizationContext::Instance().pending() == 0 && timerDue > 0) {
+      if (!idle) idleSince = Clock::now();
+      idle = true;
+      queue.WaitForWork(std::chrono::duration_cast<Clock::duration>(
+          std::chrono::duration<double>(std::min(timerDue, kIdleWaitSeconds))));
+      const auto now = Clock::now();
+      boot.Pump(std::chrono::duration<double>(now - idleSince).count());
+      idleSince = now;
+      continue;
+    }
+    idle = false;
     frame.Run(kFrame);
-    // Transfers finish on their own clock: give them a moment rather than spinning frames.
-    if (!boot.finished() && framework::GameStartEntity::Instance().waitingForNetwork() &&
-        platform::MainThreadQueue::Main().pending() == 0)
-      std::this_thread::sleep_for(std::chrono::microseconds(100));
   }
+  startup.seconds = std::chrono::duration<double>(Clock::now() - started).count();
   const framework::StartupReport& r = boot.report();
   startup.present = true;
   startup.entered = r.entered;
   startup.node = r.node;
   startup.downloaded = r.downloaded;
   startup.refused = r.refused;
-  startup.seconds = boot.seconds();
   if (!r.entered) {
     engine::Console::Error("zeph sim: the start-up stopped: " + (r.tip.empty() ? std::string("see the log") : r.tip));
     return false;
@@ -239,8 +268,34 @@ void TakeTotals(engine::Engine& eng, SimSummary& summary) {
   summary.diamonds = eng.prefs().GetInt(game::PrefsKeys::Diamonds);
   summary.tournaments = eng.prefs().GetInt(game::PrefsKeys::Tournament);
   summary.charactersUnlocked = game::CharacterRoster::Unlocked(eng.assets(), eng.prefs());
-  summary.charactersForSale = game::CharacterRoster::Count(eng.assets()) - game::CharacterRoster::kFreeCharacters;
+  summary.charactersForSale =
+      static_cast<int>(game::CharacterRoster::Indexes(eng.assets()).size()) - game::CharacterRoster::kFreeCharacters;
   summary.player = eng.prefs().GetInt(game::PrefsKeys::Player);
+}
+
+// The versions of the stored record (none when the run played the packaged content) and the tuning
+// the last scene was built with.
+ContentSummary DescribeContent(const SimOptions& options, const std::filesystem::path& dataDir) {
+  ContentSummary c;
+  c.source = !options.contentSource.empty() ? options.contentSource
+             : options.remote.empty()       ? std::string("built-in")
+                                            : "remote " + options.remote;
+  std::ifstream in(dataDir / framework::FrameDefine::GAME_VERSION_NAME, std::ios::binary);
+  const nlohmann::json record = nlohmann::json::parse(in, nullptr, false);
+  auto text = [&](const char* key) {
+    const auto it = record.is_object() ? record.find(key) : record.end();
+    return it != record.end() && it->is_string() ? it->get<std::string>() : std::string();
+  };
+  c.codeVersion = text("CodeVersion");
+  c.databaseVersion = text("DBVersion");
+  c.resourceVersion = text("ResVersion");
+  game::LiveContent& live = game::LiveContent::Inst();
+  const game::Tuning& tuning = live.Current();
+  c.tuningKeys = live.appliedKeys();
+  for (const auto& p : live.refusedKeys()) c.tuningRefused.push_back(p.Text());
+  for (const std::string& key : game::TuningSchema::Differences(tuning, game::Tuning{}))
+    c.tuningChanged[key] = game::TuningSchema::Value(tuning, key);
+  return c;
 }
 
 }  // namespace
@@ -296,6 +351,7 @@ int PlayHeadless(const SimOptions& options, SimSummary& summary, std::ostream& o
   int exitCode = PlayMatches(frame, options, summary, out);
   summary.wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   TakeTotals(eng, summary);
+  summary.content = DescribeContent(options, eo.dataDir);
 
   boot.Quit();
   stopServices.Run();

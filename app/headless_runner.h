@@ -24,6 +24,8 @@ struct SimOptions {
   std::string remoteNode;  // --remote-node internal|oversea
   bool offline = false;
   bool direct = false;
+  // Where the content comes from, as the summary names it (empty: "built-in", or the remote).
+  std::string contentSource;
   // Leaves the wall-clock figures out of the summary, so that two runs compare byte for byte.
   bool deterministic = false;
   // Replays: the presses to play instead of the bot's, and where to write the run (its presses

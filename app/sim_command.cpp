@@ -8,10 +8,13 @@
 #include <iostream>
 #include <map>
 #include <memory>
+#include <optional>
 #include <sstream>
 
+#include "app/content_server.h"
 #include "app/progress_line.h"
 #include "app/replay.h"
+#include "app/sim_comparison.h"
 #include "app/sim_report.h"
 #include "app/sim_summary.h"
 #include "engine/core/console.h"
@@ -42,16 +45,24 @@ RunResult RunOne(const SimOptions& options, std::ostream& lines) {
   return result;
 }
 
-// Each skill in a process of its own, side by side: the runs share no process state and give the
+std::string RunName(const SimOptions& options, bool withContent) {
+  std::ostringstream name;
+  name << "the run with skill " << options.skill;
+  if (withContent) name << " (" << (options.contentSource.empty() ? "built-in" : options.contentSource) << ")";
+  return name.str();
+}
+
+// Each run in a process of its own, side by side: the runs share no process state and give the
 // same figures as one run of that skill alone.
-std::vector<RunResult> RunSideBySide(const SimCommand& command) {
+std::vector<RunResult> RunSideBySide(const std::vector<SimOptions>& jobs, bool comparing) {
   struct Child {
     pid_t pid = -1;
     std::FILE* file = nullptr;
   };
-  std::vector<Child> children(command.skills.size());
-  std::vector<RunResult> results(command.skills.size());
-  ProgressLine progress(command.run.progress, command.run.matches * command.skills.size());
+  std::vector<Child> children(jobs.size());
+  std::vector<RunResult> results(jobs.size());
+  const uint64_t matches = jobs.empty() ? 0 : jobs.front().matches;
+  ProgressLine progress(!jobs.empty() && jobs.front().progress, matches * jobs.size());
   std::cout.flush();
   std::cerr.flush();
   for (size_t i = 0; i < children.size(); ++i) {
@@ -59,8 +70,7 @@ std::vector<RunResult> RunSideBySide(const SimCommand& command) {
     if (!children[i].file) continue;
     const pid_t pid = fork();
     if (pid == 0) {
-      SimOptions options = command.run;
-      options.skill = command.skills[i];
+      SimOptions options = jobs[i];
       options.progress = false;
       std::ostringstream lines;
       RunResult r = RunOne(options, lines);
@@ -96,17 +106,17 @@ std::vector<RunResult> RunSideBySide(const SimCommand& command) {
       }
     } else {
       progress.Clear();
-      engine::Console::Error("zeph sim: the run with skill " + std::to_string(command.skills[i]) + " stopped" +
+      engine::Console::Error("zeph sim: " + RunName(jobs[i], comparing) + " stopped" +
                              (WIFSIGNALED(status) ? " (signal " + std::to_string(WTERMSIG(status)) + ")" : ""));
     }
-    done += command.run.matches;
+    done += matches;
     progress.Update(done, gameSeconds);
   }
   for (size_t i = 0; i < children.size(); ++i) {
     if (children[i].file) std::fclose(children[i].file);
     if (children[i].pid < 0) {
       results[i].exitCode = 2;
-      engine::Console::Error("zeph sim: cannot start the run with skill " + std::to_string(command.skills[i]));
+      engine::Console::Error("zeph sim: cannot start " + RunName(jobs[i], comparing));
     }
   }
   return results;
@@ -161,42 +171,101 @@ RunResult RunRecorded(const SimCommand& command, std::ostream& out) {
   return result;
 }
 
+bool IsHostBase(const std::string& text) { return text.starts_with("http://") || text.starts_with("https://"); }
+
+// The runs of one content as the JSON shows them: one skill's summary, or all skills side by side.
+Json Shape(const SimCommand& command, const std::vector<Json>& runs) {
+  if (command.skills.size() == 1) return runs.empty() ? Json() : runs.front();
+  Json all;
+  all["seed"] = command.run.seed;
+  all["matches"] = command.run.matches;
+  all["skills"] = command.skills;
+  all["by_skill"] = runs;
+  return all;
+}
+
 }  // namespace
 
-int RunSim(const SimCommand& command, std::ostream& out) {
-  std::vector<RunResult> results;
+int RunSim(const SimCommand& given, std::ostream& out) {
+  SimCommand command = given;
+  // The servers live until every run has ended.
+  ContentServer candidateServer, baselineServer;
+  if (std::string error; !command.content.empty()) {
+    if (!candidateServer.Start(command.content, error)) {
+      engine::Console::Error("zeph sim: --content " + error);
+      return 1;
+    }
+    command.run.remote = candidateServer.base();
+    command.run.contentSource = "folder " + command.content;
+    if (command.run.remoteNode.empty()) command.run.remoteNode = "internal";
+  }
+  std::optional<SimOptions> baseline;
+  if (std::string error; !command.baseline.empty()) {
+    SimOptions b = command.run;
+    b.offline = false;
+    b.direct = false;
+    if (IsHostBase(command.baseline)) {
+      b.remote = command.baseline;
+      b.contentSource = "remote " + command.baseline;
+    } else if (!baselineServer.Start(command.baseline, error)) {
+      engine::Console::Error("zeph sim: --baseline " + error);
+      return 1;
+    } else {
+      b.remote = baselineServer.base();
+      b.contentSource = "folder " + command.baseline;
+    }
+    if (b.remoteNode.empty()) b.remoteNode = "internal";
+    baseline = b;
+  }
+
+  std::vector<RunResult> results, baselineResults;
   if (!command.replay.empty()) {
     results.push_back(RunReplay(command, out));
-  } else if (command.skills.size() == 1) {
+  } else if (command.skills.size() == 1 && !baseline) {
     results.push_back(RunRecorded(command, out));
   } else {
-    results = RunSideBySide(command);
+    std::vector<SimOptions> jobs;
+    for (const SimOptions* content : {&command.run, baseline ? &*baseline : nullptr}) {
+      if (!content) continue;
+      for (double skill : command.skills) {
+        jobs.push_back(*content);
+        jobs.back().skill = skill;
+      }
+    }
+    std::vector<RunResult> all = RunSideBySide(jobs, baseline.has_value());
+    const size_t n = command.skills.size();
+    results.assign(all.begin(), all.begin() + static_cast<std::ptrdiff_t>(n));
+    baselineResults.assign(all.begin() + static_cast<std::ptrdiff_t>(n), all.end());
     for (size_t i = 0; i < results.size(); ++i) out << (i ? "\n" : "") << results[i].text;
+    if (!baselineResults.empty() && !command.run.json) out << "\nBaseline (" << baseline->contentSource << "):\n";
+    for (size_t i = 0; i < baselineResults.size(); ++i) out << (i ? "\n" : "") << baselineResults[i].text;
   }
   int exitCode = 0;
-  std::vector<Json> runs;
+  std::vector<Json> runs, baselineRuns;
   for (const RunResult& r : results) {
     exitCode = std::max(exitCode, r.exitCode);
     if (r.summary.is_object()) runs.push_back(r.summary);
   }
+  for (const RunResult& r : baselineResults) {
+    exitCode = std::max(exitCode, r.exitCode);
+    if (r.summary.is_object()) baselineRuns.push_back(r.summary);
+  }
   if (command.run.json && !runs.empty()) {
-    if (command.skills.size() == 1) {
-      out << runs.front().dump() << "\n";
-    } else {
-      Json all;
-      all["seed"] = command.run.seed;
-      all["matches"] = command.run.matches;
-      all["skills"] = command.skills;
-      all["by_skill"] = runs;
-      out << all.dump() << "\n";
+    Json doc = Shape(command, runs);
+    if (baseline) {
+      doc["baseline"] = Shape(command, baselineRuns);
+      doc["differences"] = SimComparison::Differences(runs, baselineRuns);
     }
+    out << doc.dump() << "\n";
   }
   std::string error;
-  if (!command.report.empty() && !SimReport::WriteHtml(runs, command.report, error)) {
+  if (!command.report.empty() && !SimReport::WriteHtml(runs, baselineRuns, command.report, error)) {
     engine::Console::Error("zeph sim: " + error);
     exitCode = std::max(exitCode, 1);
   }
-  if (!command.csv.empty() && !SimReport::WriteCsv(runs, command.csv, error)) {
+  std::vector<Json> rows = runs;
+  rows.insert(rows.end(), baselineRuns.begin(), baselineRuns.end());
+  if (!command.csv.empty() && !SimReport::WriteCsv(rows, command.csv, error)) {
     engine::Console::Error("zeph sim: " + error);
     exitCode = std::max(exitCode, 1);
   }

@@ -17,6 +17,8 @@ struct SimCommand {
   std::string csv;             // CSV file of the matches; empty: none
   std::string record;          // replay file to write (one skill); empty: none
   std::string replay;          // replay file to play and check instead of the bot; empty: none
+  std::string content;         // unpublished content folder to play with; empty: none
+  std::string baseline;        // content folder or host base played alongside for comparison
 };
 
 // Runs the command; returns the process exit code (the worst of the runs', 1 when a file could not

@@ -81,6 +81,12 @@ void SimSummary::WriteText(std::ostream& out) const {
     out << "\n";
     for (const auto& [name, reason] : startup.refused) out << "  refused " << name << ": " << reason << "\n";
   }
+  out << "Content: " << content.source;
+  if (!content.codeVersion.empty())
+    out << " · code " << content.codeVersion << ", database " << content.databaseVersion << ", resources "
+        << content.resourceVersion;
+  out << " · tuning " << (content.tuningChanged.empty() ? std::string("built-in") : content.tuningChanged.dump()) << "\n";
+  for (const std::string& refused : content.tuningRefused) out << "  tuning skipped " << refused << "\n";
 }
 
 void SimSummary::WriteJson(std::ostream& out) const { out << ToJson().dump() << "\n"; }
@@ -129,6 +135,12 @@ nlohmann::ordered_json SimSummary::ToJson() const {
                     {"seconds", std::round(startup.seconds * 1000.0) / 1000.0}};
     if (deterministic) j["startup"].erase("seconds");
   }
+  j["content"] = {{"source", content.source},
+                  {"versions", {{"code", content.codeVersion}, {"database", content.databaseVersion},
+                                {"resources", content.resourceVersion}}},
+                  {"tuning_keys", content.tuningKeys},
+                  {"tuning_refused", content.tuningRefused},
+                  {"tuning_changed", content.tuningChanged}};
   nlohmann::ordered_json perMatch = nlohmann::ordered_json::array();
   for (const MatchResult& m : matches) perMatch.push_back(MatchJson(m));
   j["per_match"] = std::move(perMatch);

@@ -36,6 +36,16 @@ struct StartupSummary {
   double seconds = 0.0;
 };
 
+// The content a run played with: where it came from, the versions entered (empty: the packaged
+// content) and the tuning applied over the built-in one.
+struct ContentSummary {
+  std::string source;  // "built-in", "remote BASE" or "folder DIR"
+  std::string codeVersion, databaseVersion, resourceVersion;
+  std::vector<std::string> tuningKeys;     // keys the published tuning and the module's override set
+  std::vector<std::string> tuningRefused;  // keys skipped, with the reason
+  nlohmann::ordered_json tuningChanged = nlohmann::ordered_json::object();  // key → value, where not the built-in
+};
+
 struct SimSummary {
   uint64_t seed = 0;
   double skill = 0.0;
@@ -57,6 +67,7 @@ struct SimSummary {
   bool stoppedEarly = false;
   bool deterministic = false;  // wall-clock figures left out
   StartupSummary startup;
+  ContentSummary content;
 
   static std::string MatchLine(size_t index, const MatchResult& r);
   static std::string RoundName(int round);

@@ -8,18 +8,23 @@
 #include <cstdio>
 #include <functional>
 #include <optional>
-#include <thread>
 
 #include "app/data_folder.h"
 #include "engine/assets/builtin_assets.h"
 #include "framework/boot/game_main_settings.h"
+#include "framework/boot/hotfix/faker_tools.h"
 #include "framework/boot/update_trust.h"
+#include "framework/boot/version_download.h"
 #include "framework/boot/version_record_fetch.h"
 #include "framework/core/event/app_event.h"
+#include "framework/core/frame_define.h"
 #include "framework/core/resources/resources_asset_bundle_loader.h"
 #include "framework/core/resources/resources_mgr_service.h"
 #include "framework/core/update/asset_bundle_define.h"
 #include "framework/core/update/cal_res_total_size.h"
+#include "framework/core/update/http_client_factory.h"
+#include "platform/io/http_settings.h"
+#include "framework/core/update/install_set.h"
 #include "platform/io/packaged_files.h"
 #include "platform/io/safe_name.h"
 #include "platform/io/timer_service.h"
@@ -34,17 +39,17 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// Frames until `done` or the deadline: drain the main-thread queue, tick the timers with the real
-// elapsed time, sleep a little when nothing ran.
+// Until `done` or the deadline: take every answer the moment it is posted (the transfers never
+// wait for this loop), and tick the timers with the real elapsed time.
 bool Pump(const std::function<bool()>& done, Clock::time_point deadline) {
   auto last = Clock::now();
   while (!done()) {
     if (Clock::now() > deadline) return false;
-    const size_t ran = platform::MainThreadQueue::Main().Drain();
+    platform::MainThreadQueue::Main().DrainUntilEmpty();
     const auto now = Clock::now();
     platform::TimerService::Main().Tick(std::chrono::duration<double>(now - last).count());
     last = now;
-    if (ran == 0) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    if (!done()) platform::MainThreadQueue::Main().WaitForWork(std::chrono::milliseconds(10));
   }
   return true;
 }
@@ -97,6 +102,13 @@ int RunUpdate(const UpdateOptions& options, std::ostream& out, std::ostream& err
     err << "zeph update: " << settingsError << "\n";
     return 2;
   }
+  // Connections and slow-retrieval limits: section "http".
+  platform::HttpSettings http;
+  if (!platform::HttpSettings::Read(settingsFile, http, settingsError)) {
+    err << "zeph update: " << settingsError << "\n";
+    return 2;
+  }
+  const framework::HttpClientFactory httpFactory = framework::CurlHttpClientFactory(http);
 
   // The same gate as the start-up: the roots of trust, then the signed version record.
   std::vector<std::string> notices;
@@ -109,7 +121,7 @@ int RunUpdate(const UpdateOptions& options, std::ostream& out, std::ostream& err
   const std::string recordName = "GameResVersion_" + std::to_string(*version) + ".dat";
   out << "version record " << root << "/" << recordName << "\n";
   std::optional<framework::VersionRecordFetch::Result> answer;
-  framework::VersionRecordFetch records(framework::MakeDefaultHttpClient(), trust);
+  framework::VersionRecordFetch records(httpFactory(), trust);
   records.Fetch(root, recordName, std::to_string(*version),
                 [&](framework::VersionRecordFetch::Result result) { answer = std::move(result); });
   if (!Pump([&] { return answer.has_value(); }, deadline) ||
@@ -137,10 +149,45 @@ int RunUpdate(const UpdateOptions& options, std::ostream& out, std::ostream& err
   config.store = &store;
   config.update.maxStoreBytes = settings.maxStoreBytes;
   config.packaged = &packaged;
+  config.httpFactory = httpFactory;
   auto& manager = framework::ResourcesMgrService::Instance();
   manager.Configure(config);
   manager.Init();
   auto* update = manager.assetBundleResUpdate();
+
+  // The version goes in as a set, as at the start-up: its module and database are checked and
+  // staged, then the record, and the resource update switches all of them in with the list and
+  // the manifest (the update's creation above has settled any switch a kill interrupted).
+  framework::FakerTools::Instance().Init();
+  std::optional<framework::GameInfoConfig> local;
+  if (auto text = store.ReadAll(framework::FrameDefine::GAME_VERSION_NAME)) local = framework::GameInfoConfig::Parse(*text);
+  if (!local) {
+    local = framework::GameInfoConfig{};
+    local->GameMainVersion = record.GameMainVersion;
+  }
+  std::optional<framework::VersionDownload::Outcome> fetched;
+  framework::VersionDownload versionFiles(store, httpFactory());
+  if (versionFiles.Start(root, record, *local, [&](const framework::VersionDownload::Outcome& o) { fetched = o; }) &&
+      !Pump([&] { return fetched.has_value(); }, deadline)) {
+    err << "zeph update: timed out fetching the module and database\n";
+    framework::InstallSet(store).Discard();
+    framework::ResourcesMgrService::ResetForTests();
+    return 1;
+  }
+  if (fetched) {
+    for (const auto& file : fetched->staged) out << "fetched " << file << "\n";
+    for (const auto& [file, why] : fetched->refused) err << "zeph update: refused " << file << ": " << why << "\n";
+    if (!fetched->error.empty()) err << "zeph update: " << fetched->error << "\n";
+  }
+  std::string stageError;
+  if ((fetched && !fetched->whole()) ||
+      !framework::InstallSet(store).Stage(framework::FrameDefine::GAME_VERSION_NAME, answer->text, &stageError)) {
+    if (!stageError.empty()) err << "zeph update: " << stageError << "\n";
+    err << "zeph update: nothing of this version was installed\n";
+    framework::InstallSet(store).Discard();
+    framework::ResourcesMgrService::ResetForTests();
+    return 1;
+  }
 
   bool mapsBuilt = false;
   auto receipt = framework::AppEvent::OnEvent(framework::AssetBundleDefine::EVENT_UI_UPDATE_COMPOLETE,

@@ -246,13 +246,13 @@ class Ratios final : public benchsupport::RatioReporter {
       const double timers = Get(std::string("BM_CallbackTimers").append(args));
       const double sequences = Get(std::string("BM_SequenceWait").append(args));
       if (timers > 0 && sequences > 0)
-        std::printf("sequence wait and resume (%s): %.2fx the callback timers (goal <= 2)\n",
-                    *variant == '0' ? "every frame" : "staggered", sequences / timers);
+        ReportGoal(std::string("sequence wait and resume (") + (*variant == '0' ? "every frame" : "staggered") +
+                       ") against the callback timers",
+                   sequences / timers, 2.0);
     }
     const double raw = Get("BM_RawSqliteUpsert");
     const double prefs = Get("BM_PlayerPrefsSetInt");
-    if (raw > 0 && prefs > 0)
-      std::printf("PlayerPrefs::SetInt: %.2fx the raw prepared upsert (goal <= 1.2)\n", prefs / raw);
+    if (raw > 0 && prefs > 0) ReportGoal("PlayerPrefs::SetInt against the raw prepared upsert", prefs / raw, 1.2);
   }
 
 };

@@ -3,9 +3,6 @@
 // offline, and against nginx with nothing to download (the data folder already holds what the
 // root names), against the direct start into the match scene measured in the same run.
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -17,10 +14,9 @@
 #include <vector>
 
 #include "bench/support/ratio_reporter.h"
+#include "bench/support/zeph_process.h"
 #include "tests/support/servers/nginx_server.h"
 #include "tools/publish/publisher.h"
-
-extern char** environ;
 
 namespace {
 
@@ -34,25 +30,6 @@ struct World {
 World& TheWorld() {
   static World w;
   return w;
-}
-
-// Runs zeph with the arguments, its output thrown away; the exit code (-1 when it did not run).
-int RunZeph(std::vector<std::string> args) {
-  args.insert(args.begin(), ZEPH_BINARY);
-  std::vector<char*> argv;
-  for (auto& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-  pid_t pid = -1;
-  const int rc = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  if (rc != 0) return -1;
-  int status = 0;
-  if (waitpid(pid, &status, 0) != pid) return -1;
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 enum class Start { Direct, BootOffline, BootNginx };
@@ -88,7 +65,7 @@ bool MakeWorld() {
   if (!w.server->ok()) return w.error = w.server->error(), false;
   // Warm every data folder: the nginx one then holds the module, database and bundles the root names.
   for (Start s : {Start::Direct, Start::BootOffline, Start::BootNginx})
-    if (RunZeph(ArgsFor(s)) != 0) return w.error = "a warm-up run of zeph failed", false;
+    if (benchsupport::RunZeph(ArgsFor(s)) != 0) return w.error = "a warm-up run of zeph failed", false;
   return true;
 }
 
@@ -99,7 +76,7 @@ void BM_Startup(benchmark::State& state, Start start) {
   }
   const auto args = ArgsFor(start);
   for (auto _ : state) {
-    if (RunZeph(args) != 0) {
+    if (benchsupport::RunZeph(args) != 0) {
       state.SkipWithError("zeph sim failed");
       return;
     }

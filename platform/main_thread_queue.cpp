@@ -11,9 +11,31 @@ MainThreadQueue::MainThreadQueue() : mainThread_(std::this_thread::get_id()) {}
 
 void MainThreadQueue::Post(Action action) {
   if (!action) return;
-  std::lock_guard lock(mutex_);
-  pending_.push_back(std::move(action));
-  hasWork_.store(true, std::memory_order_release);
+  {
+    std::lock_guard lock(mutex_);
+    pending_.push_back(std::move(action));
+    hasWork_.store(true, std::memory_order_release);
+  }
+  if (waiting_.load(std::memory_order_acquire)) posted_.notify_one();
+}
+
+size_t MainThreadQueue::DrainUntilEmpty(std::chrono::steady_clock::duration budget) {
+  const auto until = std::chrono::steady_clock::now() + budget;
+  size_t total = 0;
+  while (const size_t ran = Drain()) {
+    total += ran;
+    if (std::chrono::steady_clock::now() >= until) break;
+  }
+  return total;
+}
+
+bool MainThreadQueue::WaitForWork(std::chrono::steady_clock::duration timeout) {
+  if (hasWork_.load(std::memory_order_acquire)) return true;
+  std::unique_lock lock(mutex_);
+  waiting_.store(true, std::memory_order_release);
+  const bool work = posted_.wait_for(lock, timeout, [this] { return !pending_.empty(); });
+  waiting_.store(false, std::memory_order_relaxed);
+  return work;
 }
 
 void MainThreadQueue::RunOnMain(Action action) {

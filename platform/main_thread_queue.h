@@ -1,12 +1,16 @@
 #pragma once
 // Actions handed to the main thread from any thread.
 //
-// Post() may be called from every thread. Drain() runs on the main thread once per frame and runs
-// only the actions that were posted before it began: an action that posts another (a retry) runs a
-// frame later, so no chain of posts can hold a frame. Actions run in the order they were posted.
-// An empty Drain() reads one atomic flag and takes no lock.
+// Post() may be called from every thread. Drain() runs on the main thread and runs only the actions
+// that were posted before it began: an action that posts another (a retry) waits for the next
+// Drain(). DrainUntilEmpty() drains again while actions keep arriving, within a time budget, so
+// that answers arriving during a frame are taken in that frame and still no chain of posts can
+// hold it. Actions run in the order they were posted. An empty Drain() reads one atomic flag and
+// takes no lock.
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstddef>
 #include <functional>
 #include <mutex>
@@ -32,6 +36,12 @@ class MainThreadQueue {
   // channel and the rest still run.
   size_t Drain() { return hasWork_.load(std::memory_order_acquire) ? DrainPending() : 0; }
 
+  // Main thread. Drains until a drain finds nothing or `budget` has passed; returns how many ran.
+  size_t DrainUntilEmpty(std::chrono::steady_clock::duration budget = std::chrono::milliseconds(4));
+  // Main thread. Returns at once when an action is pending, else when one is posted or `timeout`
+  // has passed; true when an action is pending.
+  bool WaitForWork(std::chrono::steady_clock::duration timeout);
+
   bool IsMainThread() const { return mainThread_.load(std::memory_order_relaxed) == std::this_thread::get_id(); }
   void BindToCurrentThread() { mainThread_.store(std::this_thread::get_id(), std::memory_order_relaxed); }
   size_t pending() const;
@@ -48,6 +58,9 @@ class MainThreadQueue {
   size_t DrainPending();
 
   mutable std::mutex mutex_;
+  std::condition_variable posted_;
+  // A thread is in WaitForWork(): only then does Post() pay for a notification.
+  std::atomic<bool> waiting_{false};
   std::vector<Action> pending_;
   std::atomic<bool> hasWork_{false};
   std::atomic<std::thread::id> mainThread_;

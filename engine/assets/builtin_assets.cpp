@@ -41,7 +41,14 @@ std::optional<std::string> ReadFile(const std::filesystem::path& p) {
 }
 }  // namespace
 
+void BuiltinAssets::SetLive(const std::string& name, std::optional<std::string> text) {
+  if (text) live_[name] = std::move(*text);
+  else live_.erase(name);
+}
+
 const std::string* BuiltinAssets::Text(std::string_view name) const {
+  if (!live_.empty())
+    if (auto live = live_.find(std::string(name)); live != live_.end()) return &live->second;
   auto it = cache_.find(std::string(name));
   if (it == cache_.end()) {
     std::optional<std::string> text;

@@ -21,11 +21,16 @@ class BuiltinAssets {
   // The text of a built-in resource, or none. Names may not leave the resource folder.
   const std::string* Text(std::string_view name) const;
   bool Exists(std::string_view name) const { return Text(name) != nullptr; }
+  // A resource delivered with the live content, found under `name` over any built-in one; none
+  // takes it away again.
+  void SetLive(const std::string& name, std::optional<std::string> text);
+  bool HasLive() const { return !live_.empty(); }
   const std::filesystem::path& root() const { return root_; }
 
  private:
   std::filesystem::path root_;
   mutable std::unordered_map<std::string, std::optional<std::string>> cache_;
+  std::unordered_map<std::string, std::string> live_;
 };
 
 }  // namespace engine

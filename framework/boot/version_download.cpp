@@ -60,10 +60,14 @@ bool VersionDownload::Start(const std::string& root, const GameInfoConfig& remot
 
 void VersionDownload::Queue(const std::string& address, std::optional<int64_t> signedGzSize,
                             void (VersionDownload::*complete)(DownloadTaskData&)) {
+  // Capped, and timed, by the size the record signs.
+  platform::HttpRequestOptions options;
+  options.maxBytes = CapOf(signedGzSize, kMaxDownloadBytes);
+  options.expectedBytes = signedGzSize ? static_cast<uint64_t>(std::max<int64_t>(*signedGzSize, 0)) : 0;
   queue_->AddTask(
       address, DownloadResType::ByteArray,
       [this, complete](const std::string&, DownloadTaskData& data, const ObjectRef&) { (this->*complete)(data); }, {},
-      CapOf(signedGzSize, kMaxDownloadBytes));
+      options);
 }
 
 std::optional<std::string> VersionDownload::Checked(const std::string& fileName, std::string_view gz,

@@ -19,7 +19,7 @@ void Opponent::Start() {
   if (moveParticles) moveParticles->Stop();
   if (servePoint) serveStart = servePoint->transform().position();
   if (anim_dance) anim_dance->SetEnabled(false);
-  ReactionTime = engine().random().Range(0.0f, 0.5f);
+  ReactionTime = engine().random().Range(0.0f, rules.startReactionMax);
   bornPos_ = transform().position();
   target_ = bornPos_;
   runSpeed_ = speed;
@@ -69,7 +69,7 @@ void Opponent::OnTriggerEnter(engine::Collider& other) {
   auto* b = go.GetComponent<Ball>();
   if (!b || b->inactive || justHit_) return;
   const float dx = std::abs(transform().position().x - go.transform().position().x);
-  if (dx <= kReach) {
+  if (dx <= rules.reach) {
     StartSequence(JustHit());
     if (anim) anim->SetTrigger("Hit right");
     HitBall(false, nullptr);
@@ -78,7 +78,7 @@ void Opponent::OnTriggerEnter(engine::Collider& other) {
       t->Hit();
       if (manager) manager->AddBonus();
     }
-  } else if (engine().random().Range(0, 2) == 0) {
+  } else if (engine().random().Range(0, rules.missSwingChance) == 0) {
     if (anim) anim->SetTrigger("Hit right");  // a swing at the air
   }
 }
@@ -89,12 +89,12 @@ void Opponent::SetTarget(const Vec3& pos, bool isOver) {
   if (isOver) {
     ReactionTime = 0.0f;
   } else if (d <= 0.1f) {
-    ReactionTime = engine().random().Range(0.1f, 0.4f);
+    ReactionTime = engine().random().Range(rules.standReactionMin, rules.standReactionMax);
   } else {
     // Still running: carrying on in the same direction needs no new reaction.
     const bool decreasing = target_.x < here.x;
     const bool further = decreasing ? pos.x <= target_.x : pos.x > target_.x;
-    ReactionTime = further ? 0.0f : engine().random().Range(0.2f, 0.4f);
+    ReactionTime = further ? 0.0f : engine().random().Range(rules.turnReactionMin, rules.turnReactionMax);
   }
   target_ = pos;
 }
@@ -113,9 +113,9 @@ void Opponent::HitBall(bool noFlame, engine::GameObject* spawnPosition) {
     ++manager->log().opponentReturns;
     manager->log().ballReached = false;
   }
-  if (engine().random().Range(0, 10) < 7) {
+  if (engine().random().Range(0, 10) < rules.walkBackTenths) {
     target_ = bornPos_;
-    runSpeed_ = speed * 0.25f;
+    runSpeed_ = speed * rules.walkBackSpeed;
   }
   const Vec3 d = glm::normalize(aimPoint - transform().position());
   if (player)

@@ -1,6 +1,6 @@
 #pragma once
 // The computer opponent at the far (−z) end. Told where the player aimed, it runs there after a
-// reaction delay; a ball entering its trigger volume within 1.5 units sideways is returned to a
+// reaction delay; a ball entering its trigger volume within its reach sideways is returned to a
 // random point on the player's depth line, where the player's character then runs. Balls on fire
 // and kill balls are never returned.
 
@@ -14,6 +14,7 @@
 #include "engine/scene/game_object.h"
 #include "engine/scene/ref.h"
 #include "engine/scene/transform.h"
+#include "game/actors/opponent_rules.h"
 
 namespace game {
 
@@ -23,9 +24,6 @@ class RandomPitch;
 
 class Opponent final : public engine::Component {
  public:
-  // Sideways reach: a ball this far or nearer is returned.
-  static constexpr float kReach = 1.5f;
-
   float speed = 6.0f;                            // full running speed, units/s
   float turnSpeed = 10.0f;
   engine::Ref<engine::Animator> anim;            // "Right", "Moving"; "Hit right", "Serve"
@@ -45,6 +43,7 @@ class Opponent final : public engine::Component {
   engine::Ref<RandomPitch> randomPitch;
   bool notRotating = false;
   bool followBall = false;
+  OpponentRules rules;                           // reach, reaction delays, walk back, missed swings
 
   // A new run target; isOver skips the reaction delay.
   void SetTarget(const engine::Vec3& pos, bool isOver);

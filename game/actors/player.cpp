@@ -268,10 +268,10 @@ engine::Sequence Player::BarShot(engine::Ref<engine::RigidBody> rb, Vec3 d, bool
   if (rb) rb->SetVelocity(d * barForce + engine::kUp * upForce);
   if (encouragingTexts) encouragingTexts->ShowText(F);
   const bool inBonus = manager && manager->bonus;
-  if (F > 0.95f && !inBonus) {
+  if (F > barShotMinFill && !inBonus) {
     if (diamondEffect) diamondEffect->SetTrigger("Play");
     auto& prefs = engine().prefs();
-    prefs.SetInt(PrefsKeys::Diamonds, SavedProgress::Get(prefs, PrefsKeys::Diamonds) + 1);
+    prefs.SetInt(PrefsKeys::Diamonds, SavedProgress::Get(prefs, PrefsKeys::Diamonds) + barShotDiamonds);
   }
   if (randomPitch) randomPitch->Set();
   if (hitAudio) hitAudio->Play();

@@ -43,6 +43,8 @@ class Player final : public engine::Component {
   float swipeSensitivity = 1.0f;        // only its sign matters
   bool isClickShoot = true;             // presses are handled only while true
   float timeScaleTest = 0.35f;          // slow motion while a returned ball is in the window
+  int barShotDiamonds = 1;              // paid for a bar shot filled above barShotMinFill, outside the bonus round
+  float barShotMinFill = 0.95f;
 
   // --- references ---
   engine::Ref<engine::Animator> anim;            // "Right", "Moving"; "Hit right", "Serve", "Power serve"

@@ -38,7 +38,7 @@ void GameManager::Start() {
   if (bonus) {
     if (diamondsLabel) diamondsLabel->gameObject().SetActive(false);
   } else if (characterAvailableIcon) {
-    characterAvailableIcon->SetActive(SavedProgress::Get(engine().prefs(), PrefsKeys::Diamonds) >= 20);
+    characterAvailableIcon->SetActive(SavedProgress::Get(engine().prefs(), PrefsKeys::Diamonds) >= characterAvailableAt);
   }
   services::AdsManager::Inst().StartSdk();
   services::AnalyticsManager::Inst().StartSdk();
@@ -306,19 +306,20 @@ void GameManager::AddBonus() {
 engine::Sequence GameManager::UpdateDiamondLabel() {
   if (diamondLabelAnim) diamondLabelAnim->SetTrigger("Play");
   co_await Wait(1.0 / 6.0);
-  if (diamondsLabel) diamondsLabel->text = std::to_string(bonusDiamonds);
+  if (diamondsLabel) diamondsLabel->text = std::to_string(bonusDiamonds * bonusTargetDiamonds);
 }
 
 engine::Sequence GameManager::BonusDone() {
   auto& prefs = engine().prefs();
+  const int32_t pay = bonusDiamonds * bonusTargetDiamonds;
   {
     // The round's pay and the next round's level are one change.
     engine::PrefsTransaction change(prefs);
-    prefs.SetInt(PrefsKeys::Diamonds, SavedProgress::Get(prefs, PrefsKeys::Diamonds) + bonusDiamonds);
+    prefs.SetInt(PrefsKeys::Diamonds, SavedProgress::Get(prefs, PrefsKeys::Diamonds) + pay);
     const int level = SavedProgress::Get(prefs, PrefsKeys::BonusMax);
     if (level < maxBonusTargets - 3) prefs.SetInt(PrefsKeys::BonusMax, level + 1);
   }
-  if (bonuspopupLabel) bonuspopupLabel->text = std::string("+").append(std::to_string(bonusDiamonds));
+  if (bonuspopupLabel) bonuspopupLabel->text = std::string("+").append(std::to_string(pay));
   if (bonuspopup) bonuspopup->SetTrigger("Play");
   co_await Wait(1.0);
   if (transition) transition->SetTrigger("transition");

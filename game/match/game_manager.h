@@ -66,15 +66,17 @@ class GameManager final : public engine::Component {
   engine::Ref<engine::GameObject> audioLine;          // strike line over the sound button
   engine::Ref<engine::GameObject> vibrateLine;        // strike line over the vibration button
   engine::Ref<engine::Animator> pausePanel;           // boolean "Show"
-  engine::Ref<engine::GameObject> characterAvailableIcon;  // shown from 20 diamonds
+  engine::Ref<engine::GameObject> characterAvailableIcon;  // shown from characterAvailableAt diamonds
   bool bonus = false;                                 // the bonus round
   engine::Ref<engine::Animator> bonuspopup;           // trigger "Play"
   engine::Ref<engine::Text> bonuspopupLabel;
   engine::Ref<engine::Text> diamondsLabel;            // diamonds collected in the bonus round
   engine::Ref<engine::Animator> diamondLabelAnim;     // trigger "Play"
   int32_t maxBonusTargets = 8;                        // ceiling of the bonus round's length
+  int32_t characterAvailableAt = 20;                  // the badge's balance (the shop's price when tuned)
+  int32_t bonusTargetDiamonds = 1;                    // diamonds paid per target of the bonus round
 
-  // Diamonds collected in the bonus round.
+  // Targets hit in the bonus round; each pays bonusTargetDiamonds.
   int32_t bonusDiamonds = 0;
 
   // --- operations ---

@@ -10,30 +10,11 @@
 
 #include "engine/assets/builtin_assets.h"
 #include "engine/core/console.h"
+#include "game/tuning/outfit_fields.h"
 
 namespace game {
 
 namespace {
-
-int HexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
-// Exactly "#rrggbb" or "#rrggbbaa" in hexadecimal digits.
-bool ParseColor(const std::string& text, engine::Color& out) {
-  if ((text.size() != 7 && text.size() != 9) || text[0] != '#') return false;
-  int v[4] = {0, 0, 0, 255};
-  for (size_t i = 0; i * 2 + 1 < text.size(); ++i) {
-    const int hi = HexDigit(text[1 + i * 2]), lo = HexDigit(text[2 + i * 2]);
-    if (hi < 0 || lo < 0) return false;
-    v[i] = hi * 16 + lo;
-  }
-  out = {v[0] / 255.0f, v[1] / 255.0f, v[2] / 255.0f, v[3] / 255.0f};
-  return true;
-}
 
 // A material field as the file gives it: absent, there but not a colour, or a colour.
 struct ColourField {
@@ -45,48 +26,15 @@ ColourField ReadColour(const nlohmann::json& j, const char* field) {
   const auto it = j.find(field);
   if (it == j.end()) return {};
   ColourField f;
-  f.state = it->is_string() && ParseColor(it->get<std::string>(), f.colour) ? ColourField::State::Colour
+  f.state = it->is_string() && OutfitFields::ParseColor(it->get<std::string>(), f.colour) ? ColourField::State::Colour
                                                                             : ColourField::State::Unreadable;
   return f;
-}
-
-// An absent field keeps `out`; a field that is there must be a whole number in range.
-bool ReadIndex(const nlohmann::json& j, const char* field, int& out, std::string& fault) {
-  const auto it = j.find(field);
-  if (it == j.end()) return true;
-  // Integers only, each kind read as itself: a float or an out-of-range integer is never cast.
-  if (it->is_number_unsigned()) {
-    if (it->get<uint64_t>() <= static_cast<uint64_t>(Outfit::kMaxIndex)) {
-      out = static_cast<int>(it->get<uint64_t>());
-      return true;
-    }
-  } else if (it->is_number_integer()) {
-    const auto v = it->get<int64_t>();
-    if (v >= Outfit::kNoIndex && v <= Outfit::kMaxIndex) {
-      out = static_cast<int>(v);
-      return true;
-    }
-  }
-  fault = std::string(field) + " must be a whole number from " + std::to_string(Outfit::kNoIndex) + " to " +
-          std::to_string(Outfit::kMaxIndex);
-  return false;
-}
-
-bool ReadFlag(const nlohmann::json& j, const char* field, bool& out, std::string& fault) {
-  const auto it = j.find(field);
-  if (it == j.end()) return true;
-  if (!it->is_boolean()) {
-    fault = std::string(field) + " must be true or false";
-    return false;
-  }
-  out = it->get<bool>();
-  return true;
 }
 
 std::string AssetName(std::string_view name) { return "outfits/" + std::string(name); }
 
 // The material fields in the order they are read, and so reported.
-constexpr std::array<const char*, 7> kColourFields = {"skin", "hatMat", "shirt", "pants", "shoes", "racket", "hair"};
+constexpr auto kColourFields = OutfitFields::kColourFields;
 constexpr std::array<engine::MaterialRef Outfit::*, 7> kColourSlots = {
     &Outfit::skin, &Outfit::hatMat, &Outfit::shirt, &Outfit::pants, &Outfit::shoes, &Outfit::racket, &Outfit::hair};
 
@@ -104,8 +52,8 @@ Reading Read(const std::string& text) {
   if (j.is_discarded() || !j.is_object()) return r;
   r.readable = true;
   Outfit& o = r.values;
-  if (!ReadIndex(j, "hatType", o.hatType, r.fault) || !ReadFlag(j, "glasses", o.glasses, r.fault) ||
-      !ReadFlag(j, "female", o.female, r.fault) || !ReadIndex(j, "hairType", o.hairType, r.fault))
+  if (!OutfitFields::ReadIndex(j, "hatType", o.hatType, r.fault) || !OutfitFields::ReadFlag(j, "glasses", o.glasses, r.fault) ||
+      !OutfitFields::ReadFlag(j, "female", o.female, r.fault) || !OutfitFields::ReadIndex(j, "hairType", o.hairType, r.fault))
     return r;
   for (size_t i = 0; i < kColourFields.size(); ++i) r.colours[i] = ReadColour(j, kColourFields[i]);
   return r;

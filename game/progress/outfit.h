@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "engine/render/material.h"
+#include "game/tuning/outfit_fields.h"
 
 namespace engine {
 class BuiltinAssets;
@@ -16,8 +17,8 @@ namespace game {
 
 struct Outfit final {
   // The range of hatType and hairType in an outfit file; an index with nothing behind it shows none.
-  static constexpr int kNoIndex = -1;
-  static constexpr int kMaxIndex = 1000;
+  static constexpr int kNoIndex = OutfitFields::kNoIndex;
+  static constexpr int kMaxIndex = OutfitFields::kMaxIndex;
 
   int hatType = -1;            // index of the hat shown; an index with no hat means none
   bool glasses = false;        // glasses shown

@@ -1,9 +1,11 @@
 #include "game/progress/player_shop.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/core/console.h"
 #include "engine/scene/engine.h"
+#include "game/live/live_content.h"
 #include "game/progress/character_roster.h"
 #include "game/progress/modify_outfit.h"
 #include "game/progress/outfit.h"
@@ -18,9 +20,10 @@ engine::Vec3 PlayerShop::SlotPosition(int index) const { return engine::kRight *
 
 void PlayerShop::Start() {
   auto& assets = engine().assets();
+  roster_ = CharacterRoster::Indexes(assets);
   if (mannequin) {
-    for (;;) {
-      OutfitRef look = Outfit::Load(assets, CharacterRoster::OutfitName(mannequinCount_));
+    while (mannequinCount_ < static_cast<int>(roster_.size())) {
+      OutfitRef look = Outfit::Load(assets, CharacterRoster::OutfitName(Character(mannequinCount_)));
       if (!look) break;
       engine::GameObject* model = scene().Instantiate(*mannequin, SlotPosition(mannequinCount_));
       if (!model) break;
@@ -33,7 +36,9 @@ void PlayerShop::Start() {
   }
   if (mannequin && mannequinCount_ == 0)
     engine::Console::Error("Outfit " + CharacterRoster::OutfitName(0) + " is missing: the shop has no character to show");
-  current_ = SavedProgress::Get(engine().prefs(), PrefsKeys::Player);
+  const int selected = SavedProgress::Get(engine().prefs(), PrefsKeys::Player);
+  const auto at = std::find(roster_.begin(), roster_.end(), selected);
+  current_ = at != roster_.end() ? static_cast<int>(at - roster_.begin()) : selected;
   UpdateCamera();
   if (cameraHolder) cameraHolder->transform().SetPosition(camTarget_);
   UpdateDiamondsLabel();
@@ -71,9 +76,10 @@ void PlayerShop::ChangeCharacter(bool left) {
 
 void PlayerShop::UpdateCamera() {
   camTarget_ = SlotPosition(current_);
-  if (current_ >= 0 && current_ < static_cast<int>(names.size()) && nameLabel)
-    nameLabel->text = names[static_cast<size_t>(current_)];
-  const bool locked = !CharacterRoster::Available(engine().prefs(), current_);
+  const int character = Character(current_);
+  if (character >= 0 && character < static_cast<int>(names.size()) && nameLabel)
+    nameLabel->text = names[static_cast<size_t>(character)];
+  const bool locked = !CharacterRoster::Available(engine().prefs(), character);
   if (unlockButton) unlockButton->SetActive(locked);
   if (selectButton) selectButton->SetActive(!locked);
   if (leftButton) leftButton->SetActive(current_ > 0);
@@ -91,9 +97,12 @@ void PlayerShop::Unlock() {
   {
     // Diamonds are never spent without the character they bought.
     engine::PrefsTransaction purchase(prefs);
+    const int character = Character(current_);
     prefs.SetInt(PrefsKeys::Diamonds, balance - costs);
-    prefs.SetInt(PrefsKeys::Unlocked(current_), 1);
-    prefs.SetInt(PrefsKeys::Player, current_);
+    prefs.SetInt(PrefsKeys::Unlocked(character), 1);
+    prefs.SetInt(PrefsKeys::Player, character);
+    // A live character is kept with the purchase, so that it stays when a publication drops it.
+    LiveContent::Inst().KeepBought(prefs, character);
   }
   if (unlockButton) unlockButton->SetActive(false);
   if (selectButton) selectButton->SetActive(true);
@@ -101,7 +110,7 @@ void PlayerShop::Unlock() {
 }
 
 void PlayerShop::Select() {
-  engine().prefs().SetInt(PrefsKeys::Player, current_);
+  engine().prefs().SetInt(PrefsKeys::Player, Character(current_));
   engine().scenes().LoadScene(SceneNames::Game);
 }
 

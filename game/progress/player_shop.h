@@ -41,7 +41,8 @@ class PlayerShop final : public engine::Component {
   // Makes the character shown the selected one and starts a match.
   void Select();
 
-  int current() const { return current_; }
+  // The character shown (its index; the row's places follow CharacterRoster::Indexes).
+  int current() const { return Character(current_); }
   int mannequinCount() const { return mannequinCount_; }
   engine::Vec3 camTarget() const { return camTarget_; }
 
@@ -52,11 +53,13 @@ class PlayerShop final : public engine::Component {
   void UpdateCamera();
   void UpdateDiamondsLabel();
   engine::Vec3 SlotPosition(int index) const;
+  int Character(int slot) const { return slot >= 0 && slot < static_cast<int>(roster_.size()) ? roster_[static_cast<size_t>(slot)] : slot; }
 
   float startPos_ = 0.0f;
   double startTime_ = 0.0;
   bool canSwitch_ = false;
-  int current_ = 0;
+  int current_ = 0;  // the place in the row
+  std::vector<int> roster_;  // character index of each place
   engine::Vec3 camTarget_{0.0f};
   int mannequinCount_ = 0;
 };

@@ -276,7 +276,7 @@ engine::AudioSource* Sound(SceneKit& kit, const std::string& name, GameObject* p
 }  // namespace
 
 void MatchSceneBuilder::Build(engine::Scene& scene, bool bonus) const {
-  const MatchSceneValues& v = values_;
+  const MatchSceneValues& v = tuning_.match;
   SceneKit kit(scene);
   Palette p;
   engine::Engine& eng = scene.engine();
@@ -317,6 +317,8 @@ void MatchSceneBuilder::Build(engine::Scene& scene, bool bonus) const {
   gm->bonus = bonus;
   gm->playerServeOnly = v.playerServeOnly;
   gm->maxBonusTargets = v.maxBonusTargets;
+  gm->characterAvailableAt = tuning_.shop.availableMark;
+  gm->bonusTargetDiamonds = tuning_.rewards.bonusTargetDiamonds;
   gm->colorSchemes = v.colorSchemes;
   gm->floor = p.floor;
   gm->stadium = p.stadium;
@@ -367,6 +369,8 @@ void MatchSceneBuilder::Build(engine::Scene& scene, bool bonus) const {
   player->powerbarMaxSlowdown = v.powerbarMaxSlowdown;
   player->swipeSensitivity = v.swipeSensitivity;
   player->timeScaleTest = v.timeScaleTest;
+  player->barShotDiamonds = tuning_.rewards.barShotDiamonds;
+  player->barShotMinFill = tuning_.rewards.barShotMinFill;
   player->anim = kit.AddAnimator(playerGo, "character");
   player->anim_dance = kit.AddAnimator(kit.Empty("Dance", playerGo), "dance");
   player->head = playerHead;
@@ -391,6 +395,7 @@ void MatchSceneBuilder::Build(engine::Scene& scene, bool bonus) const {
   opponent->force = v.opponentForce;
   opponent->upForce = v.opponentUpForce;
   opponent->moveRange = v.opponentMoveRange;
+  opponent->rules = tuning_.opponent;
   opponent->anim = kit.AddAnimator(opponentGo, "character");
   opponent->anim_dance = kit.AddAnimator(kit.Empty("Dance", opponentGo), "dance");
   opponent->head = oppHead;

@@ -3,6 +3,7 @@
 // target carried by the opponent).
 
 #include "game/scenes/match_scene_values.h"
+#include "game/tuning/tuning.h"
 
 namespace engine {
 class Scene;
@@ -12,13 +13,14 @@ namespace game {
 
 class MatchSceneBuilder {
  public:
-  explicit MatchSceneBuilder(MatchSceneValues values = {}) : values_(std::move(values)) {}
+  explicit MatchSceneBuilder(Tuning tuning = {}) : tuning_(std::move(tuning)) {}
+  explicit MatchSceneBuilder(MatchSceneValues values) { tuning_.match = std::move(values); }
 
   void Build(engine::Scene& scene, bool bonus) const;
-  const MatchSceneValues& values() const { return values_; }
+  const MatchSceneValues& values() const { return tuning_.match; }
 
  private:
-  MatchSceneValues values_;
+  Tuning tuning_;
 };
 
 }  // namespace game

@@ -27,11 +27,15 @@ void ShopSceneBuilder::Build(engine::Scene& scene) const {
   GameObject* shopObject = kit.Empty("PlayerShop");
   auto* shop = shopObject->AddComponent<PlayerShop>();
   shop->names = {"Alex", "Mia", "Jordan", "Zoe", "Viktor", "Lena", "Kofi", "Ines", "Ravi", "Suki"};
+  for (const auto& [index, name] : liveNames_) {
+    if (index >= static_cast<int>(shop->names.size())) shop->names.resize(static_cast<size_t>(index) + 1);
+    shop->names[static_cast<size_t>(index)] = name;
+  }
   shop->dist = 2.5f;
   shop->maxDragTime = 0.4f;
   shop->dragDistance = 90.0f;
   shop->transitionSpeed = 12.0f;
-  shop->costs = kCosts;
+  shop->costs = tuning_.characterPrice;
   // The models face the camera, which looks along +z from in front of the row.
   shop->mannequin = CharacterModel::Prefab("Mannequin", 180.0f, {.dontUpdateOnAwake = true});
 
@@ -54,7 +58,7 @@ void ShopSceneBuilder::Build(engine::Scene& scene) const {
                                    [shop] { shop->ChangeCharacter(false); })->gameObject();
   shop->rightButton = &kit.UiButton("Right arrow", canvas, ">", {1.0f, 0.5f}, {-110, 0}, {150, 150},
                                     [shop] { shop->ChangeCharacter(true); })->gameObject();
-  shop->unlockButton = &kit.UiButton("Unlock button", canvas, services::LanguageSetting::Instance().GetText("Unlock · ") + std::to_string(kCosts) +
+  shop->unlockButton = &kit.UiButton("Unlock button", canvas, services::LanguageSetting::Instance().GetText("Unlock · ") + std::to_string(tuning_.characterPrice) +
                                          services::LanguageSetting::Instance().GetText(" diamonds"),
                                      {0.5f, 0.12f}, {0, 0}, {620, 150}, [shop] { shop->Unlock(); })->gameObject();
   shop->selectButton = &kit.UiButton("Select button", canvas, "Play", {0.5f, 0.12f}, {0, 0}, {460, 150},

@@ -1,5 +1,7 @@
 #include "platform/io/timer_service.h"
 
+#include <algorithm>
+
 #include <vector>
 
 namespace platform {
@@ -74,6 +76,15 @@ void TimerService::Tick(double deltaSeconds) {
   }
   for (auto& [id, t] : timers_) t.addedThisTick = false;
   ticking_ = false;
+}
+
+double TimerService::SecondsUntilNext() const {
+  double next = 1e300;
+  for (const auto& [id, t] : timers_) {
+    if (t.byFrames || (t.repeat && t.period <= 0)) return 0.0;
+    next = std::min(next, std::max(0.0, t.secondsLeft));
+  }
+  return next;
 }
 
 TimerService& TimerService::Main() {

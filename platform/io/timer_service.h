@@ -25,6 +25,9 @@ class TimerService {
   void Tick(double deltaSeconds);
 
   size_t count() const { return timers_.size(); }
+  // Seconds until the next timer is due: 0 when one runs at the next Tick whatever its length (a
+  // frame timer, a repeat of period 0), a very large number when there is none.
+  double SecondsUntilNext() const;
   void Clear();
 
   static TimerService& Main();

@@ -100,6 +100,12 @@ bool WritableStore::Write(std::string_view rel, std::string_view bytes, std::str
     SetError(error, "refused path '" + std::string(rel) + "'");
     return false;
   }
+  constexpr uint64_t kCompareLimit = 4ull << 20;
+  std::error_code ec;
+  if (bytes.size() <= kCompareLimit && std::filesystem::is_regular_file(full, ec) &&
+      std::filesystem::file_size(full, ec) == bytes.size() && !ec) {
+    if (auto held = ReadAll(rel, kCompareLimit); held && *held == bytes) return true;
+  }
   return WriteFileAtomic(full, bytes, error);
 }
 

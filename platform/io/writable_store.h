@@ -19,7 +19,9 @@ class WritableStore {
   bool Exists(std::string_view rel) const;
   // The whole file; nothing when absent, unreadable, not a regular file or longer than maxBytes.
   std::optional<std::string> ReadAll(std::string_view rel, uint64_t maxBytes = 256ull * 1024 * 1024) const;
-  // Creates or replaces the file atomically; creates the parent folders.
+  // Creates or replaces the file atomically; creates the parent folders. A file that already holds
+  // exactly `bytes` is left as it is (it is complete and on the disk already): a launch that finds
+  // nothing new pays for no flush.
   bool Write(std::string_view rel, std::string_view bytes, std::string* error = nullptr);
   // Removes a file, or a folder with its content. A path that does not exist is a success.
   bool Delete(std::string_view rel, std::string* error = nullptr);

@@ -22,8 +22,10 @@ std::string RunJson(const app::SimOptions& options) {
   return out.str();
 }
 
+// Without the wall-clock figures: the run's, and the start-up's (the last member of "startup").
 std::string WithoutWallTime(const std::string& json) {
-  return std::regex_replace(json, std::regex("\"wall_seconds\":[^,}]*"), "");
+  const std::string run = std::regex_replace(json, std::regex("\"wall_seconds\":[^,}]*"), "");
+  return std::regex_replace(run, std::regex(",\"seconds\":[^,}]*\\}"), "}");
 }
 
 TEST(HeadlessSim, SameSeedAndFolderGiveTheSameSummary) {

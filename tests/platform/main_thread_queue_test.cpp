@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <map>
 #include <thread>
 #include <vector>
@@ -86,6 +87,41 @@ TEST(MainThreadQueueTest, AThrowingActionDoesNotStopTheRestOfTheBatch) {
   queue.Post([&] { ++after; });
   EXPECT_EQ(queue.Drain(), 2u);
   EXPECT_EQ(after, 1);
+}
+
+TEST(MainThreadQueueTest, DrainUntilEmptyTakesWhatArrivesMeanwhileWithinItsBudget) {
+  MainThreadQueue queue;
+  std::vector<int> ran;
+  queue.Post([&] {
+    ran.push_back(1);
+    queue.Post([&] { ran.push_back(2); });  // an answer that leads to the next request's answer
+  });
+  EXPECT_EQ(queue.DrainUntilEmpty(), 2u);
+  EXPECT_EQ(ran, (std::vector<int>{1, 2}));
+  // A chain that never ends is cut at the budget: the frame goes on.
+  std::function<void()> forever = [&] { queue.Post(forever); };
+  queue.Post(forever);
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_GT(queue.DrainUntilEmpty(std::chrono::milliseconds(2)), 1u);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+  queue.Clear();
+}
+
+TEST(MainThreadQueueTest, WaitForWorkWakesAtAPostAndOtherwiseTimesOut) {
+  MainThreadQueue queue;
+  auto start = std::chrono::steady_clock::now();
+  EXPECT_FALSE(queue.WaitForWork(std::chrono::milliseconds(20)));
+  EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(20));
+  std::thread poster([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    queue.Post([] {});
+  });
+  start = std::chrono::steady_clock::now();
+  EXPECT_TRUE(queue.WaitForWork(std::chrono::seconds(10)));
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+  poster.join();
+  EXPECT_TRUE(queue.WaitForWork(std::chrono::seconds(10)));  // still pending: at once
+  EXPECT_EQ(queue.Drain(), 1u);
 }
 
 }  // namespace

@@ -4,6 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -17,7 +22,10 @@
 #include "app/window/glyph_atlas.h"
 #include "app/window/loading_page_view.h"
 #include "engine/scene/engine.h"
+#include "tests/support/servers/fault_server.h"
 #include "tests/support/temp_dir.h"
+#include "tools/publish/publisher.h"
+#include "framework/boot/game_start_entity.h"
 
 namespace {
 
@@ -46,8 +54,9 @@ class WindowBoot : public windowtest::HiddenWindowSuite<WindowBoot> {
       renderer_->Draw(*eng_);
       if (const auto* page = boot_.page()) view_->Draw(*page, renderer_->target());
     });
-    app::BootOptions bo;
-    bo.offline = true;
+  }
+  void Prepare(const app::BootOptions& bo) {
+    std::string error;
     ASSERT_TRUE(boot_.Prepare(*eng_, bo, error)) << error;
   }
   void TearDown() override {
@@ -77,6 +86,9 @@ class WindowBoot : public windowtest::HiddenWindowSuite<WindowBoot> {
 };
 
 TEST_F(WindowBoot, LoadingPageIsDrawnThenTheMatchFollows) {
+  app::BootOptions bo;
+  bo.offline = true;
+  ASSERT_NO_FATAL_FAILURE(Prepare(bo));
   Step();
   ASSERT_NE(boot_.page(), nullptr);
   // The page's sky and its blue court cover the (empty) boot scene.
@@ -93,6 +105,48 @@ TEST_F(WindowBoot, LoadingPageIsDrawnThenTheMatchFollows) {
   for (int i = 0; i < 60; ++i) Step();
   const glm::vec3 clay = Pixel(200, 560);
   EXPECT_GT(clay.r, clay.b + 0.2f) << clay.r << " " << clay.g << " " << clay.b;
+}
+
+// A road that fails (the resource list answered 500 by a hostile server in front of the game's
+// own publication) still lets the window enter the match with what is stored and packaged.
+TEST_F(WindowBoot, AFailedResourceListStillEntersTheMatch) {
+  namespace fs = std::filesystem;
+  testsupport::TempDir pub;
+  tools::PublishOptions publish;
+  publish.content = fs::path(ZEPH_SOURCE_DIR) / "content/remote";
+  publish.out = pub.path();
+  publish.builtin = fs::path(ZEPH_SOURCE_DIR) / "content/builtin";
+  publish.validForSeconds = 10ll * 365 * 24 * 3600;
+  tools::PublishReport report;
+  std::string error;
+  ASSERT_TRUE(tools::Publish(publish, report, error)) << error;
+  testsupport::FaultServer server;
+  ASSERT_TRUE(server.ok());
+  for (const auto& e : fs::recursive_directory_iterator(pub.path())) {
+    if (!e.is_regular_file()) continue;
+    const std::string path = "/" + fs::relative(e.path(), pub.path()).string();
+    std::ifstream in(e.path(), std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    const bool list = path.ends_with("/Windows/version.bytes");
+    server.Serve(path, bytes.str(), list ? testsupport::Fault::WrongStatus : testsupport::Fault::None);
+  }
+  app::BootOptions bo;
+  bo.remote = server.BaseUrl();
+  bo.headless = false;
+  ASSERT_NO_FATAL_FAILURE(Prepare(bo));
+  const auto start = std::chrono::steady_clock::now();
+  while (!boot_.finished() && std::chrono::steady_clock::now() - start < std::chrono::seconds(30)) {
+    Step();
+    framework::GameStartEntity::Instance().AnswerNodeChoice("btn_internal");  // the player's press
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  ASSERT_TRUE(boot_.entered()) << boot_.report().tip;
+  std::string refused;
+  for (const auto& [file, why] : boot_.report().refused) refused += file + ": " + why + "\n";
+  EXPECT_NE(refused.find("version.bytes"), std::string::npos) << refused;
+  Step();
+  EXPECT_EQ(eng_->scene().name(), "Game scene");
 }
 
 }  // namespace

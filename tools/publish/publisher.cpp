@@ -1,5 +1,7 @@
 #include "tools/publish/publisher.h"
 
+#include "tools/publish/live_content_check.h"
+
 #include <algorithm>
 #include <cstdlib>
 #include <ctime>
@@ -492,7 +494,8 @@ bool Publish(const PublishOptions& givenOptions, PublishReport& report, std::str
     return false;
   }
   Publication pub;
-  if (!LoadPublishInput(options.content, pub.input, error)) return false;
+  if (!LoadPublishInput(options.content, pub.input, error) || !CheckLiveContent(options.content, pub.input, error))
+    return false;
   report.warnings = pub.input.warnings;
 
   const int steps = static_cast<int>(pub.input.bundles.size()) + 5 + (options.packaged.empty() ? 0 : 1);

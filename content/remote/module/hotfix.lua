@@ -1,6 +1,7 @@
 -- The default game-logic module. Its entry picks the language (the player's setting, else the
 -- localization's rule for the device language), loads the match scene, sets its hooks and reports
--- that the game is entered, which closes the loading page.
+-- that the game is entered, which closes the loading page; then it fetches the files for play (the
+-- published sounds), which load by name once the download has ended.
 
 local HotfixInit = {}
 
@@ -47,6 +48,11 @@ function HotfixInit.Start()
   framework.hooks.set_pause(OnPause)
   framework.hooks.set_quit(OnQuit)
   framework.event.broadcast("Event_UI_Already_EnterGame")
+  -- The play download is a bonus: a host without it, or a refusal, never costs the game its entry.
+  local ok, started = pcall(framework.download.start)
+  if not (ok and started) then
+    framework.log.info("no play download: " .. (ok and "the game started without a resource update" or tostring(started)))
+  end
 end
 
 return { ETHotfix = { HotfixInit = HotfixInit } }

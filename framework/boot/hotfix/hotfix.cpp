@@ -222,8 +222,10 @@ void Hotfix::Fail(const std::shared_ptr<Watch>& watch, std::string reason) {
     watch->report.refused = reason;
     platform::WritableStore* store = config_.store;
     if (store && !sameAsGood && !watch->setRestored && InstallSet(*store).HasPrevious()) {
-      // The version before this one, whole: its module with its own database, list and record.
-      SetAside(*store);
+      // The version before this one, whole: its module with its own database, list and record. The
+      // failed module is copied aside, not moved, so that a kill before the switch back leaves the
+      // new set whole (the next start fails it again and goes back).
+      KeepAside(*store);
       InstallSet(*store).RefuseInUse();
       std::string error;
       watch->setRestored = true;
@@ -259,6 +261,13 @@ void Hotfix::EndWatch(Watch& watch) {
   }
   if (watch.timerPending && watch.services.cancelDelay) watch.services.cancelDelay(watch.timer);
   watch.timerPending = false;
+}
+
+void Hotfix::KeepAside(platform::WritableStore& store) {
+  const auto stored = store.ReadAll(DllHelper::kStoredName);
+  std::string error;
+  if (stored && !store.Write(DllHelper::kBadName, *stored, &error))
+    Log::Error("the failed module could not be set aside: " + error);
 }
 
 void Hotfix::SetAside(platform::WritableStore& store) {

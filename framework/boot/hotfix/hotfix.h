@@ -90,6 +90,8 @@ class Hotfix {
   bool SameAsGood() const;
   // Renames the stored module "wenli_c.webp.bad".
   static void SetAside(platform::WritableStore& store);
+  // Writes a copy of the stored module as "wenli_c.webp.bad", leaving the stored one in place.
+  static void KeepAside(platform::WritableStore& store);
 
   HotfixConfig config_;
   std::string image_;  // the image loaded now, kept to be stored as the good copy

@@ -98,6 +98,109 @@ void ModuleBindings::InstallServices() {
          else lua_pushnil(L);
          return 1;
        }},
+      {"load_text_async", [self](lua_State* L) {
+         const std::string name = LuaArgs::String(L, 1, "asset name");
+         LuaArgs::Function(L, 2, "callback");
+         self->Require(bool(self->services_.loadTextAsync), "framework.res.load_text_async");
+         auto fn = std::make_shared<platform::LuaFunction>(LuaDomain::Of(L)->Hold(L, 2));
+         std::weak_ptr<ModuleBindings> weak = self;
+         self->services_.loadTextAsync(name, [weak, fn](const std::optional<std::string>& text) {
+           auto me = weak.lock();
+           if (!me || me->detached_) return;
+           if (auto d = me->domain_.lock()) d->Call(*fn, [&text](lua_State* S) {
+             if (text) lua_pushlstring(S, text->data(), text->size());
+             else lua_pushnil(S);
+             return 1;
+           });
+         });
+         return 0;
+       }},
+      {"unload", [self](lua_State* L) {
+         const std::string name = LuaArgs::String(L, 1, "asset name");
+         self->Require(bool(self->services_.unloadAsset), "framework.res.unload");
+         self->services_.unloadAsset(name);
+         return 0;
+       }},
+      {"icon", [self](lua_State* L) {
+         const std::string key = LuaArgs::String(L, 1, "icon key");
+         self->Require(bool(self->services_.icon), "framework.res.icon");
+         const auto icon = self->services_.icon(key);
+         if (icon) lua_pushlstring(L, icon->data(), icon->size());
+         else lua_pushnil(L);
+         return 1;
+       }},
+  });
+  InstallTable("download", {
+      {"start", [self](lua_State* L) {
+         std::function<void(double, double)> progress;
+         if (!lua_isnoneornil(L, 1)) {
+           LuaArgs::Function(L, 1, "progress");
+           auto fn = std::make_shared<platform::LuaFunction>(LuaDomain::Of(L)->Hold(L, 1));
+           std::weak_ptr<ModuleBindings> weak = self;
+           progress = [weak, fn](double p, double speed) {
+             auto me = weak.lock();
+             if (!me || me->detached_) return;
+             if (auto d = me->domain_.lock()) d->Call(*fn, [p, speed](lua_State* S) {
+               lua_pushnumber(S, p);
+               lua_pushnumber(S, speed);
+               return 2;
+             });
+           };
+         }
+         self->Require(bool(self->services_.startPlayDownload), "framework.download.start");
+         lua_pushboolean(L, self->services_.startPlayDownload(std::move(progress)));
+         return 1;
+       }},
+      {"stop", [self](lua_State*) {
+         self->Require(bool(self->services_.stopPlayDownload), "framework.download.stop");
+         self->services_.stopPlayDownload();
+         return 0;
+       }},
+      {"progress", [self](lua_State* L) {
+         self->Require(bool(self->services_.playDownloadProgress), "framework.download.progress");
+         const auto [p, speed] = self->services_.playDownloadProgress();
+         lua_pushnumber(L, p);
+         lua_pushnumber(L, speed);
+         return 2;
+       }},
+  });
+  InstallTable("audio", {
+      {"play", [self](lua_State* L) {
+         const std::string name = LuaArgs::String(L, 1, "sound name");
+         self->Require(bool(self->services_.playSound), "framework.audio.play");
+         lua_pushboolean(L, self->services_.playSound(name));
+         return 1;
+       }},
+      {"stop", [self](lua_State*) {
+         self->Require(bool(self->services_.stopSounds), "framework.audio.stop");
+         self->services_.stopSounds();
+         return 0;
+       }},
+      {"volume", [self](lua_State* L) {
+         const double v = LuaArgs::Number(L, 1, "volume");
+         self->Require(bool(self->services_.setVolume), "framework.audio.volume");
+         self->services_.setVolume(v);
+         return 0;
+       }},
+  });
+  InstallTable("tuning", {
+      {"set", [self](lua_State* L) {
+         std::optional<std::string> text;
+         if (lua_type(L, 1) == LUA_TSTRING) text = LuaArgs::String(L, 1, "tuning");
+         else if (lua_type(L, 1) == LUA_TTABLE) text = ModuleValueBridge::ReadJson(L, 1).dump();
+         else if (!lua_isnoneornil(L, 1))
+           throw LuaHostError(std::string("bad argument #1 (tuning): table, string or nil expected, got ") + luaL_typename(L, 1));
+         self->Require(bool(self->services_.setTuning), "framework.tuning.set");
+         const auto [taken, faults] = self->services_.setTuning(text);
+         for (const std::vector<std::string>* list : {&taken, &faults}) {
+           lua_createtable(L, static_cast<int>(list->size()), 0);
+           for (size_t i = 0; i < list->size(); ++i) {
+             lua_pushlstring(L, (*list)[i].data(), (*list)[i].size());
+             lua_rawseti(L, -2, static_cast<lua_Integer>(i + 1));
+           }
+         }
+         return 2;
+       }},
   });
   InstallTable("lang", {
       {"setting", [self](lua_State* L) {

@@ -3,7 +3,11 @@
 //   framework.event   broadcast(key [, payload]), listen(key, fn [, "json"]) → id, unlisten(id)
 //   framework.log     debug, info, warning, error, console, console_error (and the global print)
 //   framework.scene   load(name) → boolean
-//   framework.res     load_text(name) → string | nil
+//   framework.res     load_text(name) → string | nil, load_text_async(name, fn(text | nil)),
+//                     unload(name), icon(key) → string | nil
+//   framework.download start(fn(progress, speed)) → boolean, stop(), progress() → progress, speed
+//   framework.audio   play(name) → boolean, stop(), volume(v)
+//   framework.tuning  set(table | string | nil) → keys taken, faults (lists of strings)
 //   framework.lang    setting() → code | nil, conver_language() → code, set(code, isLocal),
 //                     get_text(key) → text
 //   framework.hooks   set_frame(fn), set_late_frame(fn), set_pause(fn(paused)), set_quit(fn); nil clears

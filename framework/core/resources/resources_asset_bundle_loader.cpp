@@ -51,6 +51,7 @@ ResourcesAssetBundleLoader::ResourcesAssetBundleLoader(const platform::WritableS
 
 ResourcesAssetBundleLoader::~ResourcesAssetBundleLoader() {
   if (mappingReceipt_) mappingReceipt_->Dispose();
+  if (playMappingReceipt_) playMappingReceipt_->Dispose();
 }
 
 void ResourcesAssetBundleLoader::Init() {
@@ -60,6 +61,11 @@ void ResourcesAssetBundleLoader::Init() {
                                       MakeEventAction([this, alive](const ObjectRef&) {
                                         if (!alive.expired()) MappingRes();
                                       }));
+  // The bundles of the play download are found by name once they are all stored.
+  playMappingReceipt_ = AppEvent::OnEvent(AssetBundleDefine::EVENT_UPDATESUCCESSONGAMING,
+                                          MakeEventAction([this, alive](const ObjectRef&) {
+                                            if (!alive.expired()) MappingRes();
+                                          }));
 }
 
 void ResourcesAssetBundleLoader::Later(std::function<void()> action) {

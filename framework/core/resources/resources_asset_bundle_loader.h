@@ -102,6 +102,7 @@ class ResourcesAssetBundleLoader : public IResourcesLoad {
   std::unordered_map<std::string, std::string> pathToBundleName_;
 
   std::shared_ptr<EventItemHandler> mappingReceipt_;
+  std::shared_ptr<EventItemHandler> playMappingReceipt_;
   size_t bundleOpens_ = 0;
   std::shared_ptr<char> alive_ = std::make_shared<char>();
 };

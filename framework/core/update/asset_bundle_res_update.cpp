@@ -91,6 +91,11 @@ void AssetBundleResUpdate::UpdateGameResources(std::string root, SignedResources
   if (!listRequest_) listRequest_ = std::make_unique<HttpRequestService>(httpFactory_());
   listRequest_->Abort();
   std::weak_ptr<char> alive = alive_;
+  // Capped, and timed, by the size the record signs when it signs one.
+  platform::HttpRequestOptions listOptions;
+  listOptions.maxBytes =
+      signed_.listGzSize ? static_cast<uint64_t>(std::max<int64_t>(*signed_.listGzSize, 0)) : settings_.maxListBytes;
+  listOptions.expectedBytes = signed_.listGzSize ? listOptions.maxBytes : 0;
   listRequest_->GetBytes(
       address,
       [this, alive](std::string body) {
@@ -101,7 +106,7 @@ void AssetBundleResUpdate::UpdateGameResources(std::string root, SignedResources
         if (!error.empty()) Log::Warning("version file: " + std::string(error));
         Stop("Version文件下载失败 error code = " + std::to_string(status));
       },
-      {}, signed_.listGzSize ? static_cast<uint64_t>(std::max<int64_t>(*signed_.listGzSize, 0)) : settings_.maxListBytes);
+      {}, listOptions);
 }
 
 void AssetBundleResUpdate::OnListBody(std::string body) {
@@ -206,14 +211,19 @@ std::unique_ptr<RequestTaskQueueService> AssetBundleResUpdate::GetDownloadHandle
   downloadInfo_.SetDownloadList(kind, list);
   std::weak_ptr<char> alive = alive_;
   for (auto& entry : list) {
-    const uint64_t cap = static_cast<uint64_t>(std::max<int64_t>(entry.size, 0));
+    // Capped and timed by the listed size; hashed as it arrives, off the main thread.
+    platform::HttpRequestOptions options;
+    options.maxBytes = static_cast<uint64_t>(std::max<int64_t>(entry.size, 0));
+    options.expectedBytes = options.maxBytes;
+    options.md5 = true;
+    options.sha256 = !entry.SHA256.empty();
     std::string url = GetDownloadPath(entry);
     queue->AddTask(
         std::move(url), DownloadResType::ByteArray,
         [this, alive](const std::string& address, DownloadTaskData& data, const ObjectRef& user) {
           if (!alive.expired()) SingleAssetComplete(address, data, user);
         },
-        ObjectRef::Of(std::move(entry)), cap);
+        ObjectRef::Of(std::move(entry)), options);
   }
   return queue;
 }
@@ -224,8 +234,12 @@ void AssetBundleResUpdate::GameStartDownload() {
   startDownloadHandler = GetDownloadHandler(AssetPathType::persisent);
   std::weak_ptr<char> alive = alive_;
   if (!signed_.manifestSha256 || ManifestWanted()) {
-    const uint64_t cap = signed_.manifestSize ? static_cast<uint64_t>(std::max<int64_t>(*signed_.manifestSize, 0))
-                                              : settings_.maxManifestBytes;
+    // Capped, and timed, by the size the record signs when it signs one.
+    platform::HttpRequestOptions manifestOptions;
+    manifestOptions.maxBytes = signed_.manifestSize
+                                   ? static_cast<uint64_t>(std::max<int64_t>(*signed_.manifestSize, 0))
+                                   : settings_.maxManifestBytes;
+    manifestOptions.expectedBytes = signed_.manifestSize ? manifestOptions.maxBytes : 0;
     startDownloadHandler->AddTask(
         AssetBundleDefine::RemotePath(AssetBundleDefine::ServerResourcesRootPath, AssetBundleDefine::MANIFEST_FILE),
         DownloadResType::ByteArray,
@@ -233,7 +247,7 @@ void AssetBundleResUpdate::GameStartDownload() {
           if (alive.expired()) return;
           if (auto problem = StageManifest(data.bytes())) data.Fail(*problem);
         },
-        {}, cap);
+        {}, manifestOptions);
   }
   startDownloadHandler->SetCallBack(
       [this, alive](const DownloadUpdateInfo& info) {
@@ -274,7 +288,7 @@ void AssetBundleResUpdate::OnDownloadUpdateInfo(const DownloadUpdateInfo& info) 
 void AssetBundleResUpdate::SingleAssetComplete(const std::string&, DownloadTaskData& data, const ObjectRef& user) {
   const auto* entry = user.As<AssetBundleVersionItem>();
   if (!entry) return;
-  if (auto problem = entry->ContentProblem(data.bytes())) {
+  if (auto problem = entry->ContentProblem(data.bytes(), data.digests())) {
     data.Fail(*problem);
     return;
   }

@@ -49,7 +49,8 @@ class AssetBundleResUpdate {
   enum class Phase { Idle, FetchingList, StartDownload, StartDone, Stopped };
 
   // `packaged` may be null (nothing packaged). The store, the packaged files and the timers must
-  // outlive the update.
+  // outlive the update. Making one settles the store's installed sets (InstallSet::Recover): a
+  // switch a kill interrupted is completed, and files staged before it are thrown away.
   AssetBundleResUpdate(platform::WritableStore& store, const platform::PackagedFiles* packaged,
                        HttpClientFactory httpFactory = MakeDefaultHttpClient,
                        platform::TimerService& timers = platform::TimerService::Main(),

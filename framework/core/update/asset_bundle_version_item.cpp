@@ -27,13 +27,14 @@ std::optional<std::string> AssetBundleVersionItem::NameProblem() const {
   return std::nullopt;
 }
 
-std::optional<std::string> AssetBundleVersionItem::ContentProblem(std::string_view bytes) const {
+std::optional<std::string> AssetBundleVersionItem::ContentProblem(std::string_view bytes,
+                                                                  const platform::HttpDigests& known) const {
   if (size < 0 || bytes.size() > static_cast<uint64_t>(size))
     return "body of " + std::to_string(bytes.size()) + " bytes is longer than the listed size " + std::to_string(size);
-  const std::string md5 = platform::Md5Hex(bytes);
+  const std::string md5 = known.md5.empty() ? platform::Md5Hex(bytes) : known.md5;
   if (!SameHex(md5, MD5)) return "MD5 " + md5 + " differs from the listed " + MD5;
   if (!SHA256.empty()) {
-    const std::string sha = platform::Sha256Hex(bytes);
+    const std::string sha = known.sha256.empty() ? platform::Sha256Hex(bytes) : known.sha256;
     if (!SameHex(sha, SHA256)) return "SHA-256 " + sha + " differs from the listed " + SHA256;
   }
   return std::nullopt;

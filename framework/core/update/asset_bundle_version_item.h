@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "framework/core/update/asset_path_type.h"
+#include "platform/io/http_client.h"
 
 namespace framework {
 
@@ -25,8 +26,9 @@ struct AssetBundleVersionItem {
   // an MD5 that is not 32 hex digits), or nothing when both are plain names.
   std::optional<std::string> NameProblem() const;
   // Why `bytes` is not this entry's bundle (longer than "size", another MD5 or SHA-256), or
-  // nothing when it is.
-  std::optional<std::string> ContentProblem(std::string_view bytes) const;
+  // nothing when it is. Digests in `known` (computed as the bytes arrived) are taken as the bytes'
+  // own; those it lacks are computed here.
+  std::optional<std::string> ContentProblem(std::string_view bytes, const platform::HttpDigests& known = {}) const;
 
   bool operator==(const AssetBundleVersionItem&) const = default;
 };

@@ -9,6 +9,7 @@
 #include "framework/core/object_ref.h"
 #include "framework/core/update/download_res_type.h"
 #include "framework/core/update/download_task_data.h"
+#include "platform/io/http_client.h"
 
 namespace framework {
 
@@ -37,8 +38,8 @@ class DownloadTaskItem {
   // Tasks are not retried.
   int32_t retryCount = 0;
   int32_t remainingRetries = 0;
-  // A streamed body longer than this fails the task.
-  uint64_t maxBytes = kNoLimit;
+  // The transfer's cap, expected size (its deadline) and the digests computed as it arrives.
+  platform::HttpRequestOptions options;
 
   // Back to the state of a new record.
   void Reset();

@@ -16,4 +16,10 @@ std::unique_ptr<platform::IHttpClient> MakeDefaultHttpClient() {
 #endif
 }
 
+HttpClientFactory CurlHttpClientFactory(platform::HttpSettings settings) {
+  return [settings]() -> std::unique_ptr<platform::IHttpClient> {
+    return std::make_unique<platform::CurlHttpClient>(settings);
+  };
+}
+
 }  // namespace framework

@@ -61,28 +61,28 @@ void HttpRequestService::GetString(std::string address, TextCallback callback) {
 
 void HttpRequestService::GetBytes(std::string address, BytesCallback success, FailureCallback failure,
                                   ProgressCallback progress, uint64_t maxBytes) {
+  platform::HttpRequestOptions options;
+  options.maxBytes = maxBytes;
+  GetBytes(std::move(address), std::move(success), std::move(failure), std::move(progress), options);
+}
+
+void HttpRequestService::GetBytes(std::string address, BytesCallback success, FailureCallback failure,
+                                  ProgressCallback progress, platform::HttpRequestOptions options) {
   if (address.empty()) {
     Log::Warning("请求路径不能为空");
     return;
   }
   std::weak_ptr<char> alive = alive_;
-  auto body = std::make_shared<std::string>();
-  client_->GetStream(std::move(address), maxBytes,
-                     [alive, body, success = std::move(success), failure = std::move(failure),
+  client_->GetStream(std::move(address), options,
+                     [alive, success = std::move(success), failure = std::move(failure),
                       progress = std::move(progress)](const platform::HttpChunk& chunk) {
                        if (alive.expired()) return;
                        if (!chunk.ok) {
-                         body->clear();
                          if (failure) failure(chunk.status, chunk.error);
                          return;
                        }
                        if (progress) progress(chunk.percent);
-                       body->append(chunk.data);
-                       if (chunk.percent >= 100) {
-                         std::string whole = std::move(*body);
-                         body->clear();
-                         if (success) success(std::move(whole));
-                       }
+                       if (chunk.body && success) success(std::move(*chunk.body));
                      });
 }
 

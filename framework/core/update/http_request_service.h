@@ -36,6 +36,9 @@ class HttpRequestService {
   // fails.
   void GetBytes(std::string address, BytesCallback success, FailureCallback failure = {},
                 ProgressCallback progress = {}, uint64_t maxBytes = UINT64_MAX);
+  // The same with the transfer's options (cap, expected size and so deadline, digests).
+  void GetBytes(std::string address, BytesCallback success, FailureCallback failure, ProgressCallback progress,
+                platform::HttpRequestOptions options);
   // Cancels every request in flight; none of their callbacks runs.
   void Abort();
 

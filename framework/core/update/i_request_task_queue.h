@@ -17,7 +17,7 @@ using DownloadProgressAction = std::function<void(const DownloadUpdateInfo&)>;
 using DownloadQueueCompleteAction = std::function<void(const std::optional<std::string>& error)>;
 using DownloadStopAction = std::function<void()>;
 
-// A download queue that runs its tasks one at a time.
+// A download queue: its tasks start in priority order, several at once.
 class IRequestTaskQueue {
  public:
   virtual ~IRequestTaskQueue() = default;
@@ -26,7 +26,13 @@ class IRequestTaskQueue {
   virtual IRequestTaskQueue& SetCallBack(DownloadProgressAction progress, DownloadQueueCompleteAction complete,
                                          DownloadStopAction stop) = 0;
   virtual IRequestTaskQueue& AddTask(std::string url, DownloadResType kind, DownloadCompleteAction completion,
-                                     ObjectRef userData = {}, uint64_t maxBytes = DownloadTaskItem::kNoLimit) = 0;
+                                     ObjectRef userData, platform::HttpRequestOptions options) = 0;
+  IRequestTaskQueue& AddTask(std::string url, DownloadResType kind, DownloadCompleteAction completion,
+                             ObjectRef userData = {}, uint64_t maxBytes = DownloadTaskItem::kNoLimit) {
+    platform::HttpRequestOptions options;
+    options.maxBytes = maxBytes;
+    return AddTask(std::move(url), kind, std::move(completion), std::move(userData), options);
+  }
   virtual void StartDownload() = 0;
   virtual void StopDownload() = 0;
   virtual size_t TaskCount() const = 0;

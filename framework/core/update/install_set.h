@@ -10,7 +10,9 @@
 // replaced.
 //
 // The invariant: at every moment the store holds, under the names in use, either the whole old set
-// or the whole new one, once Recover() has run; Recover() runs before anything reads those names.
+// or the whole new one, once Recover() has run; Recover() runs before anything reads those names
+// (the resource update runs it when it is made, at the framework's start and in `zeph update`,
+// and the start-up again before it prepares the local files).
 // The switch has one commit point, the journal "UpdateSets/switch" (written atomically). Before it:
 // staging and "UpdateSets/previous.new/" (the set in use, linked) are being built and the names in
 // use are untouched; Recover() throws both away. After it: the journal lists what to do ("previous":
@@ -18,6 +20,9 @@
 // removed), every step can be repeated, and Recover() repeats all of them before removing the
 // journal. So a kill at any moment leaves the old set or the new one, never a mix and never a
 // file that failed its checks under a name in use.
+//
+// A publication whose module failed its first start is remembered ("UpdateSets/refused", the
+// SHA-256 of its record) so that it is not installed again.
 //
 // Main thread only; one process writes a data folder's sets at a time.
 

@@ -1,5 +1,7 @@
 #include "framework/core/update/request_task_queue_service.h"
 
+#include <algorithm>
+
 #include "framework/core/log/log.h"
 
 namespace framework {
@@ -10,7 +12,7 @@ RequestTaskQueueService::RequestTaskQueueService(std::unique_ptr<platform::IHttp
 
 RequestTaskQueueService::~RequestTaskQueueService() {
   if (client_) client_->Abort();
-  pool_.Return(std::move(current_));
+  for (auto& run : running_) pool_.Return(std::move(run->item));
   downloadSortSet.Drain([this](std::unique_ptr<DownloadTaskItem> item) { pool_.Return(std::move(item)); });
 }
 
@@ -25,7 +27,7 @@ RequestTaskQueueService& RequestTaskQueueService::SetCallBack(DownloadProgressAc
 
 RequestTaskQueueService& RequestTaskQueueService::AddTask(std::string url, DownloadResType kind,
                                                           DownloadCompleteAction completion, ObjectRef userData,
-                                                          uint64_t maxBytes) {
+                                                          platform::HttpRequestOptions options) {
   if (url.empty()) {
     Log::Warning("请求路径不能为空");
     return *this;
@@ -35,30 +37,33 @@ RequestTaskQueueService& RequestTaskQueueService::AddTask(std::string url, Downl
   item->DownloadResType = kind;
   item->CompleteAction = std::move(completion);
   item->UserData = std::move(userData);
-  item->maxBytes = maxBytes;
+  item->options = options;
   item->Stage = DownloadTaskStage::Ready;
   downloadSortSet.Insert(std::move(item));
   return *this;
 }
 
 void RequestTaskQueueService::StartDownload() {
-  if (current_) return;  // already running: the new tasks join the run
+  if (!running_.empty()) {  // already running: the new tasks join the run
+    updateInfo.TaskQueueCount = static_cast<int32_t>(updateInfo.CurrentIndex + downloadSortSet.size());
+    FillSlots();
+    return;
+  }
   updateInfo.TaskQueueCount = static_cast<int32_t>(downloadSortSet.size());
   updateInfo.CurrentIndex = 0;
-  TakeNextTask();
+  FillSlots();
 }
 
 void RequestTaskQueueService::StopDownload() {
   ++generation_;
   if (client_) client_->Abort();
-  pool_.Return(std::move(current_));
+  for (auto& run : running_) pool_.Return(std::move(run->item));
+  running_.clear();
   downloadSortSet.Drain([this](std::unique_ptr<DownloadTaskItem> item) { pool_.Return(std::move(item)); });
-  cacheBytes.clear();
 }
 
 void RequestTaskQueueService::Reset() {
   StopDownload();
-  cacheBytes = std::string();
   errorInfoCache.reset();
   updateInfo = DownloadUpdateInfo();
 }
@@ -68,100 +73,132 @@ void RequestTaskQueueService::SetAssetBundleStore(platform::WritableStore* store
   downloadBase_ = std::move(downloadBase);
 }
 
-void RequestTaskQueueService::TakeNextTask() {
-  current_ = downloadSortSet.PopFirst();
-  if (!current_) return;
+void RequestTaskQueueService::FillSlots() {
+  const size_t slots = static_cast<size_t>(std::max(1, client_->parallelRequests()));
+  while (running_.size() < slots && !downloadSortSet.empty()) StartTask(downloadSortSet.PopFirst());
+}
+
+void RequestTaskQueueService::StartTask(std::unique_ptr<DownloadTaskItem> item) {
   updateInfo.CurrentIndex = updateInfo.TaskQueueCount - static_cast<int32_t>(downloadSortSet.size());
-  updateInfo.FileName = current_->FileName;
+  updateInfo.FileName = item->FileName;
   updateInfo.CurrentProgress = 0;
-  current_->Stage = DownloadTaskStage::Downloading;
-  cacheBytes.clear();
-  const uint64_t generation = ++generation_;
+  item->Stage = DownloadTaskStage::Downloading;
+  auto run = std::make_unique<Running>();
+  run->id = ++lastId_;
+  run->item = std::move(item);
+  const uint64_t id = run->id;
+  const DownloadTaskItem& task = *run->item;
+  running_.push_back(std::move(run));
   std::weak_ptr<char> alive = alive_;
-  if (current_->DownloadResType == DownloadResType::StringContent) {
-    client_->GetText(current_->Url(), [this, alive, generation](const platform::HttpTextResult& result) {
-      if (alive.expired() || !StillCurrent(generation)) return;
-      OnText(result);
+  if (task.DownloadResType == DownloadResType::StringContent) {
+    client_->GetText(task.Url(), task.options, [this, alive, id](const platform::HttpTextResult& result) {
+      if (!alive.expired()) OnText(id, result);
     });
   } else {
-    client_->GetStream(current_->Url(), current_->maxBytes,
-                       [this, alive, generation](const platform::HttpChunk& chunk) {
-                         if (alive.expired() || !StillCurrent(generation)) return;
-                         OnChunk(chunk);
-                       });
+    client_->GetStream(task.Url(), task.options, [this, alive, id](const platform::HttpChunk& chunk) {
+      if (!alive.expired()) OnChunk(id, chunk);
+    });
   }
 }
 
-void RequestTaskQueueService::OnChunk(const platform::HttpChunk& chunk) {
+RequestTaskQueueService::Running* RequestTaskQueueService::Find(uint64_t id) {
+  for (auto& run : running_)
+    if (run->id == id) return run.get();
+  return nullptr;
+}
+
+std::unique_ptr<RequestTaskQueueService::Running> RequestTaskQueueService::Detach(uint64_t id) {
+  auto it = std::find_if(running_.begin(), running_.end(), [id](const auto& run) { return run->id == id; });
+  if (it == running_.end()) return nullptr;
+  std::unique_ptr<Running> run = std::move(*it);
+  running_.erase(it);
+  return run;
+}
+
+void RequestTaskQueueService::OnChunk(uint64_t id, const platform::HttpChunk& chunk) {
+  Running* run = Find(id);
+  if (!run) return;  // stopped
+  updateInfo.FileName = run->item->FileName;
   if (!chunk.ok) {
-    TaskFailed(chunk.status, chunk.error);
+    TaskFailed(Detach(id), chunk.status, chunk.error);
     return;
   }
-  cacheBytes.append(chunk.data);
-  // Every byte is counted once: the last call's data (often empty) is its own frame.
-  updateInfo.currentFrameSize = static_cast<int32_t>(chunk.data.size());
+  // Every byte is counted once: each call brings the bytes that arrived since the previous one.
+  updateInfo.currentFrameSize = static_cast<int32_t>(std::min<uint64_t>(chunk.bytes, INT32_MAX));
   if (chunk.percent >= 100) {
-    TaskSucceeded();
+    if (chunk.body) run->body = std::move(*chunk.body);
+    run->digests = chunk.digests;
+    TaskSucceeded(Detach(id));
     return;
   }
   updateInfo.CurrentProgress = chunk.percent;
   if (downloadUpateInfoAction) downloadUpateInfoAction(updateInfo);
 }
 
-void RequestTaskQueueService::OnText(const platform::HttpTextResult& result) {
+void RequestTaskQueueService::OnText(uint64_t id, const platform::HttpTextResult& result) {
+  Running* run = Find(id);
+  if (!run) return;
+  updateInfo.FileName = run->item->FileName;
   if (!result.ok()) {
-    TaskFailed(result.status, result.error);
+    TaskFailed(Detach(id), result.status, result.error);
     return;
   }
-  cacheBytes = result.body;
-  updateInfo.currentFrameSize = static_cast<int32_t>(cacheBytes.size());
-  TaskSucceeded();
+  run->body = result.body;
+  updateInfo.currentFrameSize = static_cast<int32_t>(std::min<size_t>(run->body.size(), INT32_MAX));
+  TaskSucceeded(Detach(id));
 }
 
-void RequestTaskQueueService::TaskSucceeded() {
+void RequestTaskQueueService::TaskSucceeded(std::unique_ptr<Running> run) {
   const uint64_t generation = generation_;
-  current_->Stage = DownloadTaskStage::Complete;
-  current_->DownloadResult = DownloadTaskResult::Success;
+  DownloadTaskItem& task = *run->item;
+  task.Stage = DownloadTaskStage::Complete;
+  task.DownloadResult = DownloadTaskResult::Success;
   updateInfo.CurrentProgress = 100;
   if (downloadUpateInfoAction) downloadUpateInfoAction(updateInfo);
-  if (!StillCurrent(generation) || !current_) return;  // stopped by the callback
+  if (!StillCurrent(generation)) {  // stopped by the callback
+    pool_.Return(std::move(run->item));
+    return;
+  }
 
   std::shared_ptr<platform::BundleReader> bundle;
   std::string bundleError;
-  if (current_->DownloadResType == DownloadResType::AssetBundle) {
+  if (task.DownloadResType == DownloadResType::AssetBundle) {
     if (bundleStore_) {
-      std::string rel = current_->FileName;
-      if (!downloadBase_.empty() && current_->Url().starts_with(downloadBase_)) {
-        rel = current_->Url().substr(downloadBase_.size());
+      std::string rel = task.FileName;
+      if (!downloadBase_.empty() && task.Url().starts_with(downloadBase_)) {
+        rel = task.Url().substr(downloadBase_.size());
         while (!rel.empty() && rel.front() == '/') rel.erase(0, 1);
       }
-      if (!bundleStore_->Write(rel, cacheBytes, &bundleError)) {
-        TaskFailed(200, bundleError);
+      if (!bundleStore_->Write(rel, run->body, &bundleError)) {
+        TaskFailed(std::move(run), 200, bundleError);
         return;
       }
     }
-    bundle = platform::BundleReader::OpenMemory(cacheBytes, &bundleError);
+    bundle = platform::BundleReader::OpenMemory(run->body, &bundleError);
     if (!bundle) {
-      TaskFailed(200, "not a bundle: " + bundleError);
+      TaskFailed(std::move(run), 200, "not a bundle: " + bundleError);
       return;
     }
   }
-  DownloadTaskData data(cacheBytes, std::move(bundle));
-  const std::string url = current_->Url();
-  if (current_->CompleteAction) current_->CompleteAction(url, data, current_->UserData);
-  if (!StillCurrent(generation) || !current_) return;
+  DownloadTaskData data(run->body, std::move(bundle), run->digests);
+  const std::string url = task.Url();
+  if (task.CompleteAction) task.CompleteAction(url, data, task.UserData);
+  if (!StillCurrent(generation)) {
+    pool_.Return(std::move(run->item));
+    return;
+  }
   if (data.failure()) {
-    current_->DownloadResult = DownloadTaskResult::Fail;
+    task.DownloadResult = DownloadTaskResult::Fail;
     AppendError(url, "200", *data.failure());
   }
-  FinishTask();
+  FinishTask(std::move(run));
 }
 
-void RequestTaskQueueService::TaskFailed(int status, std::string_view reason) {
-  current_->Stage = DownloadTaskStage::Complete;
-  current_->DownloadResult = DownloadTaskResult::Fail;
-  AppendError(current_->Url(), std::to_string(status), reason);
-  FinishTask();
+void RequestTaskQueueService::TaskFailed(std::unique_ptr<Running> run, int status, std::string_view reason) {
+  run->item->Stage = DownloadTaskStage::Complete;
+  run->item->DownloadResult = DownloadTaskResult::Fail;
+  AppendError(run->item->Url(), std::to_string(status), reason);
+  FinishTask(std::move(run));
 }
 
 void RequestTaskQueueService::AppendError(const std::string& url, const std::string& status,
@@ -179,14 +216,12 @@ void RequestTaskQueueService::AppendError(const std::string& url, const std::str
   }
 }
 
-void RequestTaskQueueService::FinishTask() {
-  pool_.Return(std::move(current_));
-  cacheBytes.clear();
-  if (!downloadSortSet.empty()) {
-    TakeNextTask();
-    return;
-  }
-  if (downloadQueueCompleteAction) downloadQueueCompleteAction(errorInfoCache);
+void RequestTaskQueueService::FinishTask(std::unique_ptr<Running> run) {
+  pool_.Return(std::move(run->item));
+  run.reset();
+  FillSlots();
+  if (running_.empty() && downloadSortSet.empty() && downloadQueueCompleteAction)
+    downloadQueueCompleteAction(errorInfoCache);
 }
 
 }  // namespace framework

@@ -8,6 +8,9 @@
 #include <sstream>
 
 #include "app/update_command.h"
+#include "framework/core/update/install_set.h"
+#include "platform/io/gzip.h"
+#include "tests/app/publish/publish_fixture.h"
 #include "framework/core/event/app_event.h"
 #include "platform/io/timer_service.h"
 #include "platform/main_thread_queue.h"
@@ -157,6 +160,40 @@ TEST_F(UpdateCommand, RefusesARecordOlderThanTheOneItTook) {
   EXPECT_EQ(Run(), 1);
   EXPECT_NE(err.str().find("refused GameResVersion_1.dat: older: record version 1 is below 2"), std::string::npos)
       << err.str();
+}
+
+// The command installs a version as the start-up does: record, module, database, list and
+// manifest of one publication together, or nothing of it.
+TEST_F(UpdateCommand, InstallsTheWholeVersionOrNothingOfIt) {
+  ASSERT_EQ(Run(), 0) << err.str();
+  const fs::path data = tmp.path() / "data";
+  EXPECT_NE(out.str().find("fetched Hotfix.bytes"), std::string::npos) << out.str();
+  EXPECT_EQ(publishtest::Read(data / "GameResVersion.dat"), publishtest::Read(Root() / "GameResVersion_1.dat"));
+  EXPECT_TRUE(fs::exists(data / "wenli_c.webp"));
+  EXPECT_TRUE(fs::exists(data / "wenli_b.dll"));
+
+  // A new publication whose module is spoiled on the server: nothing of it goes in.
+  std::vector<std::string> before;
+  for (const auto& name : framework::InstallSet::Names()) before.push_back(publishtest::Read(data / name));
+  const fs::path copy = tmp.path() / "content";
+  fs::copy(content, copy, fs::copy_options::recursive);
+  content = copy;
+  std::string manifest = publishtest::Read(content / "publish.json");
+  for (const char* key : {"\"CodeVersion\": \"1\"", "\"DBVersion\": \"1\"", "\"ResVersion\": \"r1\""}) {
+    std::string to = key;
+    to.insert(to.size() - 1, "b");
+    manifest.replace(manifest.find(key), std::string(key).size(), to);
+  }
+  publishtest::Write(content / "publish.json", manifest);
+  publishtest::Write(content / "database/game.sql",
+                     publishtest::Read(content / "database/game.sql") + "\nCREATE TABLE second (id INTEGER);\n");
+  Publish(tmp.path() / "out", {}, "2026-03-01T00:00:00Z");
+  publishtest::Write(Root() / "Code/1b/Hotfix.bytes", platform::GzipDeflate("return {}"));
+  EXPECT_EQ(Run(), 1);
+  EXPECT_NE(err.str().find("refused Hotfix.bytes"), std::string::npos) << err.str();
+  std::vector<std::string> after;
+  for (const auto& name : framework::InstallSet::Names()) after.push_back(publishtest::Read(data / name));
+  EXPECT_EQ(after, before);
 }
 
 }  // namespace

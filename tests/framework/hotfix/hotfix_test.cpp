@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include <lua.hpp>
+#include <nlohmann/json.hpp>
 
 #include "framework/boot/game.h"
 #include "framework/boot/game_bootstrap.h"
@@ -165,7 +166,8 @@ TEST_F(EntryTest, ModuleReachesItsServicesAndNothingElse) {
   ASSERT_TRUE(hotfix().LoadHotfixAssembly().loaded());
   ASSERT_TRUE(hotfix().GotoHotfix(services_));
   std::sort(bindings.begin(), bindings.end());
-  EXPECT_EQ(bindings, (std::vector<std::string>{"event", "hooks", "lang", "log", "res", "scene", "timer"}));
+  EXPECT_EQ(bindings, (std::vector<std::string>{"audio", "download", "event", "hooks", "lang", "log", "res", "scene",
+                                                "timer", "tuning"}));
   EXPECT_TRUE(Logged("from the module\t\t\t\nstack traceback:"));
   EXPECT_TRUE(Logged("printed\t1\nstack traceback:"));
 
@@ -183,6 +185,76 @@ TEST_F(EntryTest, ModuleReachesItsServicesAndNothingElse) {
   textOut.clear();
   AppEvent::BroadCastEvent("text_in", ObjectRef::Of(std::string("hi")));
   EXPECT_EQ(textOut, "");
+}
+
+TEST_F(EntryTest, ModuleDrivesThePlayDownloadLoadsUnloadsPlaysSoundsAndTunes) {
+  std::vector<std::string> calls;
+  std::function<void(double, double)> report;
+  services_.startPlayDownload = [&](std::function<void(double, double)> progress) {
+    report = std::move(progress);
+    calls.push_back("start");
+    return true;
+  };
+  services_.stopPlayDownload = [&] { calls.push_back("stop"); };
+  services_.playDownloadProgress = [] { return std::make_pair(0.5, 12.0); };
+  std::function<void(const std::optional<std::string>&)> pendingLoad;
+  services_.loadTextAsync = [&](const std::string& name, std::function<void(const std::optional<std::string>&)> done) {
+    calls.push_back("async " + name);
+    pendingLoad = std::move(done);
+  };
+  services_.unloadAsset = [&](const std::string& name) { calls.push_back("unload " + name); };
+  services_.icon = [](const std::string& key) -> std::optional<std::string> {
+    if (key == "coin") return std::string("icon_coin.png");
+    return std::nullopt;
+  };
+  services_.playSound = [&](const std::string& name) {
+    calls.push_back("play " + name);
+    return name == "point_won";
+  };
+  services_.stopSounds = [&] { calls.push_back("stop sounds"); };
+  services_.setVolume = [&](double v) { calls.push_back("volume " + std::to_string(v)); };
+  std::optional<std::string> tuning = std::string("unset");
+  services_.setTuning = [&](const std::optional<std::string>& text) {
+    tuning = text;
+    return std::make_pair(std::vector<std::string>{"match.opponentSpeed"}, std::vector<std::string>{"match.nope: unknown key"});
+  };
+  Store(ModuleWithEntry(R"(
+    assert(framework.download.start(function(p, speed) framework.event.broadcast('progress', p .. ' ' .. speed) end))
+    local p, speed = framework.download.progress()
+    assert(p == 0.5 and speed == 12)
+    framework.download.stop()
+    framework.res.load_text_async('greeting', function(t) framework.event.broadcast('loaded', t or 'none') end)
+    framework.res.unload('greeting')
+    assert(framework.res.icon('coin') == 'icon_coin.png' and framework.res.icon('gem') == nil)
+    assert(framework.audio.play('point_won') and not framework.audio.play('nothing'))
+    framework.audio.stop()
+    framework.audio.volume(0.25)
+    local taken, faults = framework.tuning.set({match = {opponentSpeed = 3}})
+    assert(taken[1] == 'match.opponentSpeed' and faults[1] == 'match.nope: unknown key')
+    framework.event.listen('end_experiment', function() framework.tuning.set(nil) end)
+  )"));
+  std::string progress, loaded;
+  AppEvent::OnEvent("progress", framework::MakeEventAction([&](const ObjectRef& p) { progress = *p.As<std::string>(); }));
+  AppEvent::OnEvent("loaded", framework::MakeEventAction([&](const ObjectRef& p) { loaded = *p.As<std::string>(); }));
+  ASSERT_TRUE(hotfix().LoadHotfixAssembly().loaded());
+  ASSERT_TRUE(hotfix().GotoHotfix(services_));
+  EXPECT_EQ(calls, (std::vector<std::string>{"start", "stop", "async greeting", "unload greeting", "play point_won",
+                                             "play nothing", "stop sounds", "volume 0.250000"}));
+  ASSERT_TRUE(tuning);
+  EXPECT_EQ(nlohmann::json::parse(*tuning), nlohmann::json::parse(R"({"match": {"opponentSpeed": 3}})"));
+  ASSERT_TRUE(report);
+  report(0.25, 40);
+  EXPECT_EQ(progress, "0.25 40.0");
+  ASSERT_TRUE(pendingLoad);
+  pendingLoad(std::nullopt);
+  EXPECT_EQ(loaded, "none");
+  AppEvent::BroadCastEvent("end_experiment");
+  EXPECT_FALSE(tuning);
+  // Once unloaded, the module's callbacks are not called.
+  hotfix().Unload();
+  progress.clear();
+  report(0.5, 1);
+  EXPECT_EQ(progress, "");
 }
 
 // The three ways a new module fails, each rolled back to the kept good one.

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "framework/core/resources/audio_service.h"
 #include "framework/core/resources/resources_asset_bundle_loader.h"
 #include "framework/core/resources/resources_mgr_service.h"
 #include "platform/io/gzip.h"
@@ -245,6 +246,48 @@ TEST_F(LoaderTest, ManagerForwardsAndStartsTheUpdateOnlyWithACallback) {
   AppEvent::BroadCastEvent(AssetBundleDefine::EVENT_UPDATE_SUCCESS_ON_GAMESTART);
   EXPECT_EQ(TextOf(manager.LoadAsset("hero")), "h");
   EXPECT_EQ(manager.GetDatabasePath(), Data() / "database.dat");
+}
+
+// A bundle of the play download is found by name once the download has ended, and its sounds are
+// what the audio service plays.
+TEST_F(LoaderTest, ThePlayDownloadsBundlesAreMappedWhenItEndsAndTheirSoundsPlay) {
+  AddBundle(true, "base", {{"a/hero.json", "h"}});
+  const AssetBundleVersionItem sounds =
+      AddBundle(false, "sounds", {{"s/point_won.wav", "RIFF won"}}, /*present=*/false);
+  updatetest::WriteFile(Packaged() / "AssetBundles/Windows/local_version.bytes",
+                        platform::GzipDeflate(updatetest::ListJson(packagedList)));
+  updatetest::WriteFile(Data() / "AssetBundles/Windows/version.bytes", updatetest::ListJson(storedList));
+  platform::WritableStore data(Data());
+  platform::PackagedFiles files(Packaged());
+  ResourcesConfig config;
+  config.store = &data;
+  config.packaged = &files;
+  auto& manager = ResourcesMgrService::Instance();
+  manager.Configure(config);
+  manager.Init();
+  AppEvent::BroadCastEvent(AssetBundleDefine::EVENT_UPDATE_SUCCESS_ON_GAMESTART);
+  AudioService& audio = AudioService::Instance();
+  EXPECT_FALSE(audio.Clip("point_won"));
+  EXPECT_FALSE(audio.Play("point_won"));
+  EXPECT_FALSE(audio.Clip("hero")) << "a text is not a sound";
+
+  // The play download stores the bundle and ends.
+  updatetest::WriteFile(Data() / "AssetBundles/Windows" / sounds.FileName(), BundleBytes({{"s/point_won.wav", "RIFF won"}}));
+  AppEvent::BroadCastEvent(AssetBundleDefine::EVENT_UPDATESUCCESSONGAMING);
+  EXPECT_EQ(audio.Clip("point_won"), std::optional<std::string>("RIFF won"));
+  EXPECT_TRUE(audio.Play("point_won"));
+  audio.SetVolume(3.0f);
+  EXPECT_EQ(audio.volume(), 1.0f);
+  AudioService::Requests r = audio.TakeRequests();
+  EXPECT_EQ(r.play, std::vector<std::string>{"point_won"});
+  EXPECT_FALSE(r.stopAll);
+  audio.Play("point_won");
+  audio.StopAll();
+  r = audio.TakeRequests();
+  EXPECT_TRUE(r.stopAll);
+  EXPECT_TRUE(r.play.empty());
+  EXPECT_TRUE(audio.TakeRequests().play.empty());
+  AudioService::ResetForTests();
 }
 
 }  // namespace

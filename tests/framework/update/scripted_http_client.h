@@ -16,7 +16,9 @@ namespace updatetest {
 struct ScriptedRequest {
   std::string url;
   uint64_t maxBytes = 0;
+  platform::HttpRequestOptions options;
   bool text = false;
+  std::string body;  // assembled as the real client does
   std::function<void(const platform::HttpChunk&)> onChunk;
   std::function<void(const platform::HttpTextResult&)> done;
   bool answered = false;
@@ -42,8 +44,11 @@ class HttpScript {
     platform::HttpChunk c;
     c.status = 200;
     c.ok = true;
-    c.data = data;
+    r.body.append(data);
+    c.bytes = data.size();
+    c.received = r.body.size();
     c.percent = percent;
+    if (percent >= 100) c.body = &r.body;
     r.onChunk(c);
   }
   // The whole body in one final call.
@@ -76,20 +81,29 @@ class HttpScript {
 
 class ScriptedHttpClient : public platform::IHttpClient {
  public:
-  explicit ScriptedHttpClient(std::shared_ptr<HttpScript> script) : script_(std::move(script)) {}
+  // `parallel`: the requests the client asks its callers to keep open (its parallelRequests()).
+  explicit ScriptedHttpClient(std::shared_ptr<HttpScript> script, int parallel = 1)
+      : script_(std::move(script)), parallel_(parallel) {}
+  int parallelRequests() const override { return parallel_; }
   ~ScriptedHttpClient() override { Abort(); }
 
-  void GetText(std::string url, std::function<void(const platform::HttpTextResult&)> done) override {
+  using platform::IHttpClient::GetStream;
+  using platform::IHttpClient::GetText;
+  void GetText(std::string url, platform::HttpRequestOptions options,
+               std::function<void(const platform::HttpTextResult&)> done) override {
     auto r = std::make_shared<ScriptedRequest>();
     r->url = std::move(url);
+    r->options = options;
     r->text = true;
     r->done = std::move(done);
     Add(r);
   }
-  void GetStream(std::string url, uint64_t maxBytes, std::function<void(const platform::HttpChunk&)> onChunk) override {
+  void GetStream(std::string url, platform::HttpRequestOptions options,
+                 std::function<void(const platform::HttpChunk&)> onChunk) override {
     auto r = std::make_shared<ScriptedRequest>();
     r->url = std::move(url);
-    r->maxBytes = maxBytes;
+    r->maxBytes = options.maxBytes;
+    r->options = options;
     r->onChunk = std::move(onChunk);
     Add(r);
   }
@@ -107,6 +121,7 @@ class ScriptedHttpClient : public platform::IHttpClient {
     mine_.push_back(r);
   }
   std::shared_ptr<HttpScript> script_;
+  int parallel_ = 1;
   std::vector<std::weak_ptr<ScriptedRequest>> mine_;
 };
 

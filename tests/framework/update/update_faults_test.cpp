@@ -32,11 +32,12 @@ class UpdateFaults : public updatetest::CleanState {
     ASSERT_TRUE(server.ok());
   }
 
-  // Clients that give up on a stalled body after a second, not fifteen.
+  // Clients that give up on a stalled or dripping body after a second, not ten.
   static std::unique_ptr<platform::IHttpClient> QuickClient() {
     platform::HttpSettings settings;
     settings.connectTimeoutMs = 2000;
-    settings.lowSpeedSeconds = 1;
+    settings.minBytesPerSecond = 100;
+    settings.minRateWindowSeconds = 1.0;
     return std::make_unique<platform::CurlHttpClient>(settings);
   }
   std::string Root() const { return server.BaseUrl() + "/r"; }
@@ -82,7 +83,8 @@ TEST_F(UpdateFaults, BadBundleIsNeverStoredAndTheStartDownloadStillEnds) {
       {Fault::WrongStatus, bad, "下载失败[500]"},
       {Fault::WrongBytes, bad, "MD5"},
       {Fault::Reset, bad, "下载失败["},
-      {Fault::Stall, bad, "下载失败["},
+      {Fault::Stall, bad, "slower than"},
+      {Fault::Drip, bad, "slower than"},  // 2 bytes a second never holds the start-up
       {Fault::None, bad + "extra", "下载失败["},  // longer than its listed size
   };
   for (const auto& c : cases) {

@@ -107,6 +107,39 @@ TEST_F(QueueTest, CompletesWithNoErrorAndStopsWithoutCallbacks) {
   EXPECT_EQ(completions, 1);
 }
 
+TEST_F(QueueTest, RunsAsManyTasksAsTheClientTakesAndStartsTheNextAsOneEnds) {
+  RequestTaskQueueService queue(std::make_unique<ScriptedHttpClient>(script, 3));
+  std::vector<std::string> events;
+  int64_t bytes = 0;
+  auto done = [&](const std::string& url, DownloadTaskData& data, const ObjectRef&) {
+    events.push_back("done " + url.substr(url.rfind('/') + 1) + "=" + std::string(data.bytes()));
+  };
+  queue.SetCallBack(
+      [&](const DownloadUpdateInfo& info) {
+        bytes += info.currentFrameSize;
+        if (info.CurrentProgress == 100) events.push_back("100 " + info.FileName);
+      },
+      [&](const std::optional<std::string>& error) { events.push_back(error ? "end " + *error : "end"); });
+  for (const char* name : {"1", "2", "3", "4", "5"}) queue.AddTask(std::string("http://h/") + name, DownloadResType::ByteArray, done);
+  queue.StartDownload();
+  EXPECT_EQ(script->open(), 3u);
+  EXPECT_EQ(queue.UpdateInfo().CurrentIndex, 3);
+  HttpScript::Chunk(*script->Find("/1"), "ab", 50);
+  HttpScript::Body(*script->Find("/2"), "cd");  // a later task ends first: the fourth starts at once
+  EXPECT_EQ(script->open(), 3u);
+  ASSERT_TRUE(script->Find("/4"));
+  EXPECT_FALSE(script->Find("/5"));
+  HttpScript::Body(*script->Find("/1"), "e");
+  HttpScript::Fail(*script->Find("/3"), 503);
+  HttpScript::Body(*script->Find("/4"), "f");
+  EXPECT_EQ(events.size(), 6u);  // not ended while the fifth runs
+  HttpScript::Body(*script->Find("/5"), "gh");
+  EXPECT_EQ(events, (std::vector<std::string>{"100 2", "done 2=cd", "100 1", "done 1=abe", "100 4", "done 4=f",
+                                              "100 5", "done 5=gh", "end http://h/3下载失败[503]"}));
+  EXPECT_EQ(bytes, 8);  // every byte of every task once
+  EXPECT_FALSE(queue.running());
+}
+
 TEST_F(QueueTest, BundleTasksAreStoredUnderTheAddressLessItsBaseAndOpened) {
   testsupport::TempDir dir;
   platform::WritableStore store(dir.path());

@@ -155,11 +155,11 @@ TEST_F(UpdateRoad, FirstLaunchFetchesTheStartFilesAndMapsEveryName) {
   EXPECT_FALSE(Fetched(requests, "/sounds$"));  // play file
   EXPECT_EQ(requests.size(), 6u);
   for (const auto& r : requests) EXPECT_EQ(r.status, 200) << r.path;
-  // The queue's requests share one connection.
+  // The queue's requests run on no more connections than the client keeps.
   std::set<std::string> queueConnections;
   for (const auto& r : requests)
     if (r.path.find("version.bytes") == std::string::npos) queueConnections.insert(r.connection);
-  EXPECT_EQ(queueConnections.size(), 1u);
+  EXPECT_LE(queueConnections.size(), static_cast<size_t>(platform::HttpSettings{}.connections));
   EXPECT_EQ(StoredBundleCount(), 4u);
   ASSERT_FALSE(progress.empty());
   EXPECT_FLOAT_EQ(progress.back(), 0.95f);

@@ -2,12 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <fstream>
 #include <sstream>
 #include <thread>
+#include <set>
 #include <vector>
 
+#include "platform/io/hashes.h"
 #include "tests/platform/io/pump.h"
 #include "tests/support/servers/fault_server.h"
 #include "tests/support/servers/nginx_server.h"
@@ -40,7 +43,8 @@ void WriteFile(const std::filesystem::path& p, const std::string& bytes) {
 // One streamed download as the caller sees it.
 struct StreamLog {
   std::string body;
-  std::vector<HttpChunk> calls;  // data cleared: it is valid only during the callback
+  uint64_t bytes = 0;  // the sum of the calls' counts
+  std::vector<HttpChunk> calls;  // body cleared: it is valid only during the callback
   bool finished = false;
   bool onMainThread = true;
 
@@ -48,9 +52,11 @@ struct StreamLog {
     return [this, &queue](const HttpChunk& c) {
       onMainThread = onMainThread && queue.IsMainThread();
       EXPECT_FALSE(finished) << "a call after the final one";
-      if (c.ok) body.append(c.data);
+      EXPECT_EQ(c.body != nullptr, c.ok && c.percent == 100);
+      if (c.body) body = *c.body;
+      bytes += c.bytes;
       HttpChunk copy = c;
-      copy.data = {};
+      copy.body = nullptr;
       calls.push_back(copy);
       if (!c.ok || c.percent == 100) finished = true;
     };
@@ -77,15 +83,17 @@ class NginxHttpTest : public ::testing::Test {
 
 TEST_F(NginxHttpTest, TextAndStatusCodes) {
   CurlHttpClient client(queue_);
-  std::vector<HttpTextResult> results;
+  // Requests run at once, so their answers may come in any order.
+  std::vector<HttpTextResult> results(2);
+  int answered = 0;
   bool onMain = true;
-  auto done = [&](const HttpTextResult& r) {
-    onMain = onMain && queue_.IsMainThread();
-    results.push_back(r);
-  };
-  client.GetText(server_->BaseUrl() + "/hello.txt", done);
-  client.GetText(server_->BaseUrl() + "/missing.txt", done);
-  ASSERT_TRUE(iotest::PumpUntil(queue_, [&] { return results.size() == 2; }));
+  for (int i : {0, 1})
+    client.GetText(server_->BaseUrl() + (i == 0 ? "/hello.txt" : "/missing.txt"), [&, i](const HttpTextResult& r) {
+      onMain = onMain && queue_.IsMainThread();
+      results[i] = r;
+      ++answered;
+    });
+  ASSERT_TRUE(iotest::PumpUntil(queue_, [&] { return answered == 2; }));
   EXPECT_TRUE(onMain);
   EXPECT_TRUE(results[0].ok());
   EXPECT_EQ(results[0].status, 200);
@@ -107,7 +115,8 @@ TEST_F(NginxHttpTest, StreamDeliversChunksWithPercentThenOneFinalCall) {
   EXPECT_EQ(log.last().received, big_.size());
   EXPECT_EQ(log.last().total, big_.size());
   EXPECT_TRUE(log.body == big_);
-  ASSERT_GT(log.calls.size(), 2u);
+  EXPECT_EQ(log.bytes, big_.size());  // every byte counted once
+  ASSERT_GE(log.calls.size(), 2u);
   int previous = 0;
   for (size_t i = 0; i + 1 < log.calls.size(); ++i) {
     EXPECT_TRUE(log.calls[i].ok);
@@ -139,24 +148,82 @@ TEST_F(NginxHttpTest, StreamFailures) {
     EXPECT_FALSE(log.last().ok);
     EXPECT_EQ(log.last().status, c.status);
     EXPECT_FALSE(log.last().error.empty());
-    EXPECT_LE(log.body.size(), c.maxBytes);
+    EXPECT_TRUE(log.body.empty());
+    // The transfer stops at the cap: no more than it is ever received.
+    EXPECT_LE(log.last().received, c.maxBytes);
   }
 }
 
-TEST_F(NginxHttpTest, OneConnectionServesSeveralRequests) {
+TEST_F(NginxHttpTest, DigestsOfTheBodyComeWithItsLastCall) {
   CurlHttpClient client(queue_);
-  int done = 0;
-  for (int i = 0; i < 5; ++i) client.GetText(server_->BaseUrl() + "/hello.txt", [&](const HttpTextResult&) { ++done; });
   StreamLog log;
-  client.GetStream(server_->BaseUrl() + "/files/big$0123.dat", 64 << 20, log.Callback(queue_));
-  ASSERT_TRUE(iotest::PumpUntil(queue_, [&] { return done == 5 && log.finished; }));
-  // nginx writes the log line as each request ends; the first field is its connection number.
-  std::istringstream lines(server_->AccessLog());
+  platform::HttpRequestOptions options;
+  options.md5 = true;
+  options.sha256 = true;
+  client.GetStream(server_->BaseUrl() + "/files/big$0123.dat", options, log.Callback(queue_));
+  ASSERT_TRUE(iotest::PumpUntil(queue_, [&] { return log.finished; }));
+  ASSERT_TRUE(log.last().ok) << log.last().error;
+  EXPECT_EQ(log.last().digests.md5, platform::Md5Hex(big_));
+  EXPECT_EQ(log.last().digests.sha256, platform::Sha256Hex(big_));
+  // Not asked, not computed.
+  StreamLog plain;
+  client.GetStream(server_->BaseUrl() + "/files/big$0123.dat", 64 << 20, plain.Callback(queue_));
+  ASSERT_TRUE(iotest::PumpUntil(queue_, [&] { return plain.finished; }));
+  EXPECT_TRUE(plain.last().digests.md5.empty());
+  EXPECT_TRUE(plain.last().digests.sha256.empty());
+}
+
+// The connection of each access-log line (nginx's first field), in the order the requests ended.
+std::vector<std::string> ConnectionsOf(const std::string& accessLog) {
+  std::istringstream lines(accessLog);
   std::vector<std::string> connections;
   std::string line;
   while (std::getline(lines, line)) connections.push_back(line.substr(0, line.find(' ')));
-  ASSERT_EQ(connections.size(), 6u) << server_->AccessLog();
-  for (const auto& c : connections) EXPECT_EQ(c, connections.front()) << server_->AccessLog();
+  return connections;
+}
+
+TEST_F(NginxHttpTest, EachConnectionIsKeptAliveAcrossRequests) {
+  for (int connections : {1, 3}) {
+    SCOPED_TRACE(connections);
+    const size_t before = ConnectionsOf(server_->AccessLog()).size();
+    platform::HttpSettings settings;
+    settings.connections = connections;
+    CurlHttpClient client(settings, queue_);
+    int done = 0;
+    for (int i = 0; i < 5; ++i)
+      client.GetText(server_->BaseUrl() + "/hello.txt", [&](const HttpTextResult&) { ++done; });
+    std::vector<StreamLog> logs(4);
+    for (auto& log : logs) client.GetStream(server_->BaseUrl() + "/files/big$0123.dat", 64 << 20, log.Callback(queue_));
+    ASSERT_TRUE(iotest::PumpUntil(queue_, [&] {
+      return done == 5 && std::all_of(logs.begin(), logs.end(), [](const StreamLog& l) { return l.finished; });
+    }));
+    auto used = ConnectionsOf(server_->AccessLog());
+    used.erase(used.begin(), used.begin() + static_cast<std::ptrdiff_t>(before));
+    ASSERT_EQ(used.size(), 9u) << server_->AccessLog();
+    const std::set<std::string> distinct(used.begin(), used.end());
+    EXPECT_LE(distinct.size(), static_cast<size_t>(connections)) << server_->AccessLog();
+  }
+}
+
+TEST(FaultHttpTest, TransfersRunAtOnceUpToTheConnections) {
+  FaultServer server;
+  ASSERT_TRUE(server.ok());
+  server.Serve("/stall", Pattern(1000), Fault::Stall);
+  server.Serve("/ok", "fine");
+  platform::MainThreadQueue queue;
+  platform::HttpSettings settings;
+  settings.connections = 2;
+  CurlHttpClient client(settings, queue);
+  EXPECT_EQ(client.parallelRequests(), 4);
+  int stalled = 0;
+  client.GetStream(server.BaseUrl() + "/stall", 1 << 20, [&](const HttpChunk&) { ++stalled; });
+  HttpTextResult r;
+  client.GetText(server.BaseUrl() + "/ok", [&](const HttpTextResult& x) { r = x; });
+  // The second request does not wait behind the stalled first one.
+  ASSERT_TRUE(iotest::PumpUntil(queue, [&] { return r.status != 0; }, std::chrono::seconds(5)));
+  EXPECT_EQ(r.body, "fine");
+  EXPECT_EQ(stalled, 0);
+  client.Abort();
 }
 
 TEST_F(NginxHttpTest, AbortSilencesEveryRequestMadeBeforeIt) {
@@ -226,37 +293,65 @@ TEST(FaultHttpTest, BrokenAnswersFailWithoutACrash) {
   EXPECT_NE(wrong.body, body);
 }
 
-TEST(FaultHttpTest, StalledResponseEndsByLowSpeedTimeoutOrAbort) {
+TEST(FaultHttpTest, SlowRetrievalFailsByItsMinimumRateOrItsDeadline) {
+  FaultServer server;
+  ASSERT_TRUE(server.ok());
+  server.Serve("/stall", Pattern(1000), Fault::Stall);
+  server.Serve("/drip", Pattern(1000), Fault::Drip);
+  platform::MainThreadQueue queue;
+  struct Case {
+    const char* name;
+    const char* path;
+    uint64_t minRate;
+    uint64_t expected;  // the signed size: sets the deadline
+    const char* errorWord;
+  };
+  // The drip (2 bytes/s) keeps libcurl's own stall detection quiet; only the rate or the deadline
+  // ends it.
+  for (const Case& c : {Case{"stalled", "/stall", 100, 0, "slower"}, Case{"dripping", "/drip", 100, 0, "slower"},
+                        Case{"dripping past its deadline", "/drip", 0, 1000, "deadline"}}) {
+    SCOPED_TRACE(c.name);
+    platform::HttpSettings settings;
+    settings.minBytesPerSecond = c.minRate;
+    settings.minRateWindowSeconds = 1.0;
+    settings.deadlineSeconds = 1.0;
+    settings.deadlineBytesPerSecond = 1'000'000;
+    CurlHttpClient client(settings, queue);
+    StreamLog log;
+    platform::HttpRequestOptions options;
+    options.maxBytes = 1 << 20;
+    options.expectedBytes = c.expected;
+    const auto start = std::chrono::steady_clock::now();
+    client.GetStream(server.BaseUrl() + c.path, options, log.Callback(queue));
+    ASSERT_TRUE(iotest::PumpUntil(queue, [&] { return log.finished; }, std::chrono::seconds(10)));
+    EXPECT_FALSE(log.last().ok);
+    EXPECT_NE(log.last().error.find(c.errorWord), std::string::npos) << log.last().error;
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(4));
+  }
+}
+
+TEST(FaultHttpTest, AbortEndsAStalledRequestAndTheClientGoesOn) {
   FaultServer server;
   ASSERT_TRUE(server.ok());
   server.Serve("/stall", Pattern(1000), Fault::Stall);
   platform::MainThreadQueue queue;
   platform::HttpSettings settings;
-  settings.lowSpeedSeconds = 1;
-  {
-    CurlHttpClient client(settings, queue);
-    StreamLog log;
-    client.GetStream(server.BaseUrl() + "/stall", 1 << 20, log.Callback(queue));
-    ASSERT_TRUE(iotest::PumpUntil(queue, [&] { return log.finished; }, std::chrono::seconds(10)));
-    EXPECT_FALSE(log.last().ok);
-  }
-  {
-    CurlHttpClient client(queue);  // 15 s low-speed time: only the abort ends it
-    int calls = 0;
-    client.GetStream(server.BaseUrl() + "/stall", 1 << 20, [&](const HttpChunk&) { ++calls; });
-    ASSERT_TRUE(iotest::PumpUntil(queue, [&] { return server.Hits("/stall") == 2; }));
-    const auto start = std::chrono::steady_clock::now();
-    client.Abort();
-    iotest::PumpFor(queue, std::chrono::milliseconds(100));
-    EXPECT_EQ(calls, 0);
-    // The next request runs once the stalled one has been dropped.
-    server.Serve("/ok", "fine");
-    HttpTextResult r;
-    client.GetText(server.BaseUrl() + "/ok", [&](const HttpTextResult& x) { r = x; });
-    ASSERT_TRUE(iotest::PumpUntil(queue, [&] { return r.status != 0; }, std::chrono::seconds(5)));
-    EXPECT_EQ(r.body, "fine");
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
-  }
+  settings.connections = 1;
+  CurlHttpClient client(settings, queue);  // 10 s rate window: only the abort ends it
+  int calls = 0;
+  client.GetStream(server.BaseUrl() + "/stall", 1 << 20, [&](const HttpChunk&) { ++calls; });
+  ASSERT_TRUE(iotest::PumpUntil(queue, [&] { return server.Hits("/stall") == 1; }));
+  const auto start = std::chrono::steady_clock::now();
+  client.Abort();
+  iotest::PumpFor(queue, std::chrono::milliseconds(100));
+  EXPECT_EQ(calls, 0);
+  // The next request runs on the one connection once the stalled one has been dropped.
+  server.Serve("/ok", "fine");
+  HttpTextResult r;
+  client.GetText(server.BaseUrl() + "/ok", [&](const HttpTextResult& x) { r = x; });
+  ASSERT_TRUE(iotest::PumpUntil(queue, [&] { return r.status != 0; }, std::chrono::seconds(5)));
+  EXPECT_EQ(r.body, "fine");
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
 }
 
 TEST(HttpClientDestruction, CallbacksPostedBeforeDestructionNeverRun) {

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -36,6 +37,17 @@ TEST(WritableStoreTest, WriteReadReplaceDelete) {
   size_t files = 0;
   for (auto& e : std::filesystem::directory_iterator(dir.path() / "AssetBundles/Windows")) files += e.is_regular_file();
   EXPECT_EQ(files, 1u);
+  // The same bytes again leave the file as it is (no new file, no flush); other bytes replace it.
+  const auto inode = [&] {
+    struct stat st {};
+    ::stat((dir.path() / "AssetBundles/Windows/a$1.dat").c_str(), &st);
+    return st.st_ino;
+  };
+  const auto before = inode();
+  ASSERT_TRUE(store.Write("AssetBundles/Windows/a$1.dat", "two-two"));
+  EXPECT_EQ(inode(), before);
+  ASSERT_TRUE(store.Write("AssetBundles/Windows/a$1.dat", "two-TWO"));
+  EXPECT_EQ(store.ReadAll("AssetBundles/Windows/a$1.dat"), "two-TWO");
   ASSERT_TRUE(store.Delete("AssetBundles"));
   EXPECT_FALSE(store.Exists("AssetBundles"));
   EXPECT_TRUE(store.Delete("AssetBundles")) << "deleting what is gone is a success";

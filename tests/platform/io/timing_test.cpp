@@ -31,6 +31,20 @@ TEST(TimerServiceTest, FramesDelaysAndRepeats) {
   EXPECT_EQ(runs, 1);
 }
 
+TEST(TimerServiceTest, SecondsUntilTheNextTimer) {
+  TimerService timers;
+  EXPECT_GT(timers.SecondsUntilNext(), 1e9);  // none
+  timers.Delay(0.5, [] {});
+  const auto repeat = timers.Repeat(0.2, [] {});
+  EXPECT_DOUBLE_EQ(timers.SecondsUntilNext(), 0.2);
+  timers.Tick(0.15);
+  EXPECT_NEAR(timers.SecondsUntilNext(), 0.05, 1e-9);
+  timers.Cancel(repeat);
+  EXPECT_NEAR(timers.SecondsUntilNext(), 0.35, 1e-9);
+  timers.DelayFrames(3, [] {});  // due by frames, whatever the time
+  EXPECT_EQ(timers.SecondsUntilNext(), 0.0);
+}
+
 TEST(TimerServiceTest, CallbacksMayAddAndCancelTimers) {
   TimerService timers;
   std::vector<int> log;

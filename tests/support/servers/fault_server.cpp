@@ -95,6 +95,17 @@ FaultServer::FaultServer() : server_(std::make_unique<httplib::Server>()) {
                                    return false;
                                  });
         break;
+      case Fault::Drip:
+        res.set_content_provider(size, "application/octet-stream",
+                                 [this, body](size_t offset, size_t, httplib::DataSink& sink) {
+                                   std::unique_lock lock(mutex_);
+                                   if (stopped_.wait_for(lock, std::chrono::milliseconds(500), [this] { return stopping_; }))
+                                     return false;
+                                   lock.unlock();
+                                   sink.write(body->data() + offset, 1);
+                                   return true;
+                                 });
+        break;
       case Fault::Endless:
         if (body->empty()) *body = "x";
         res.set_chunked_content_provider("application/octet-stream", [this, body](size_t, httplib::DataSink& sink) {

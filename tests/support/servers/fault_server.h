@@ -23,6 +23,7 @@ enum class Fault {
   WrongBytes,   // 200 with bytes of the same length that differ from the given ones
   Reset,        // headers and half the body, then a TCP reset
   Stall,        // headers, then nothing until the server stops
+  Drip,         // headers, then 2 bytes a second until the body is sent or the server stops
   Endless,      // 200, chunked, the bytes again and again until the client leaves or the server stops
 };
 
