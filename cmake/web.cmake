@@ -45,6 +45,28 @@ zeph_web_library(PkgConfig::BULLET INCLUDE "${ZEPH_WEB_DEPS}/include/bullet"
                  LIBS BulletDynamics BulletCollision LinearMath)
 zeph_web_library(PkgConfig::LUA INCLUDE "${ZEPH_WEB_DEPS}/include/lua5.4" LIBS lua5.4)
 zeph_web_library(PkgConfig::LIBZIP LIBS zip z)
+# Used only by code the browser build leaves out (app/content_server.cpp's server).
+zeph_web_library(PkgConfig::CPPHTTPLIB)
+
+# The folders' own find_package and pkg_check_modules calls find the targets above: a find module
+# of each name (in the build folder, first on CMAKE_MODULE_PATH) says it is found, and
+# pkg_check_modules only checks that its target exists. A package the browser build does not have
+# still stops the configure, naming it.
+set(zeph_web_find ${CMAKE_BINARY_DIR}/web-find)
+foreach(package Threads glm SQLite3 ZLIB CURL OpenSSL nlohmann_json pugixml CLI11 GTest benchmark)
+  file(WRITE ${zeph_web_find}/Find${package}.cmake "set(${package}_FOUND TRUE)\n")
+endforeach()
+file(WRITE ${zeph_web_find}/FindPkgConfig.cmake [=[
+set(PkgConfig_FOUND TRUE)
+set(PKG_CONFIG_FOUND TRUE)
+function(pkg_check_modules prefix)
+  if(NOT TARGET PkgConfig::${prefix})
+    message(FATAL_ERROR "The browser build has no library for ${prefix}: add it to scripts/install-web-deps and cmake/web.cmake")
+  endif()
+  set(${prefix}_FOUND TRUE PARENT_SCOPE)
+endfunction()
+]=])
+list(PREPEND CMAKE_MODULE_PATH ${zeph_web_find})
 
 # Sources the browser build leaves out, from the top folder: each has a browser counterpart chosen
 # where it is made (the HTTP client: framework/core/update/http_client_factory.cpp).

@@ -16,8 +16,8 @@ class UnavailableHttpClient : public IHttpClient {
  public:
   explicit UnavailableHttpClient(std::string reason, MainThreadQueue& queue = MainThreadQueue::Main());
 
-  void GetText(std::string url, std::function<void(const HttpTextResult&)> done) override;
-  void GetStream(std::string url, uint64_t maxBytes, std::function<void(const HttpChunk&)> onChunk) override;
+  void GetText(std::string url, HttpRequestOptions options, std::function<void(const HttpTextResult&)> done) override;
+  void GetStream(std::string url, HttpRequestOptions options, std::function<void(const HttpChunk&)> onChunk) override;
   void Abort() override;
 
  private:

@@ -8,18 +8,21 @@
 
 namespace framework {
 
-std::unique_ptr<platform::IHttpClient> MakeDefaultHttpClient() {
+namespace {
+std::unique_ptr<platform::IHttpClient> MakeClient(const platform::HttpSettings& settings) {
 #ifdef __EMSCRIPTEN__
+  (void)settings;
   return std::make_unique<platform::UnavailableHttpClient>("no HTTP transport in the browser build yet");
 #else
-  return std::make_unique<platform::CurlHttpClient>();
+  return std::make_unique<platform::CurlHttpClient>(settings);
 #endif
 }
+}  // namespace
+
+std::unique_ptr<platform::IHttpClient> MakeDefaultHttpClient() { return MakeClient(platform::HttpSettings{}); }
 
 HttpClientFactory CurlHttpClientFactory(platform::HttpSettings settings) {
-  return [settings]() -> std::unique_ptr<platform::IHttpClient> {
-    return std::make_unique<platform::CurlHttpClient>(settings);
-  };
+  return [settings]() -> std::unique_ptr<platform::IHttpClient> { return MakeClient(settings); };
 }
 
 }  // namespace framework
