@@ -4,27 +4,36 @@
 
 namespace platform {
 
-UnavailableHttpClient::UnavailableHttpClient(std::string reason, MainThreadQueue& queue)
-    : state_(std::make_shared<State>(State{std::move(reason), 0})), queue_(queue) {}
-
-void UnavailableHttpClient::GetText(std::string url, HttpRequestOptions, std::function<void(const HttpTextResult&)> done) {
-  queue_.Post([state = state_, generation = state_->generation, url = std::move(url), done = std::move(done)] {
-    if (state->generation != generation || !done) return;
-    HttpTextResult result;
-    result.error = state->reason + ": " + url;
+namespace {
+// Posts the one final callback of a request: a failure naming the reason and the address.
+template <class Result, class Callback>
+void PostFailure(MainThreadQueue& queue, std::shared_ptr<const std::string> reason,
+                 std::shared_ptr<const uint64_t> generationNow, std::string url, Callback done) {
+  queue.Post([reason = std::move(reason), generationNow, generation = *generationNow, url = std::move(url),
+              done = std::move(done)] {
+    if (*generationNow != generation || !done) return;
+    Result result;
+    result.error = *reason + ": " + url;
     done(result);
   });
 }
+}  // namespace
 
-void UnavailableHttpClient::GetStream(std::string url, HttpRequestOptions, std::function<void(const HttpChunk&)> onChunk) {
-  queue_.Post([state = state_, generation = state_->generation, url = std::move(url), onChunk = std::move(onChunk)] {
-    if (state->generation != generation || !onChunk) return;
-    HttpChunk chunk;
-    chunk.error = state->reason + ": " + url;
-    onChunk(chunk);
-  });
+UnavailableHttpClient::UnavailableHttpClient(std::string reason, MainThreadQueue& queue)
+    : reason_(std::make_shared<const std::string>(std::move(reason))),
+      generation_(std::make_shared<uint64_t>(0)),
+      queue_(queue) {}
+
+void UnavailableHttpClient::GetText(std::string url, HttpRequestOptions,
+                                    std::function<void(const HttpTextResult&)> done) {
+  PostFailure<HttpTextResult>(queue_, reason_, generation_, std::move(url), std::move(done));
 }
 
-void UnavailableHttpClient::Abort() { ++state_->generation; }
+void UnavailableHttpClient::GetStream(std::string url, HttpRequestOptions,
+                                      std::function<void(const HttpChunk&)> onChunk) {
+  PostFailure<HttpChunk>(queue_, reason_, generation_, std::move(url), std::move(onChunk));
+}
+
+void UnavailableHttpClient::Abort() { ++*generation_; }
 
 }  // namespace platform

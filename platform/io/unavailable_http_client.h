@@ -21,11 +21,10 @@ class UnavailableHttpClient : public IHttpClient {
   void Abort() override;
 
  private:
-  struct State {
-    std::string reason;
-    uint64_t generation = 0;  // raised by Abort(); a callback of an older generation is dropped
-  };
-  std::shared_ptr<State> state_;
+  std::shared_ptr<const std::string> reason_;
+  // Raised by Abort(); a posted callback of an older generation is dropped. Shared with the posted
+  // callbacks, so that they may outlive the client.
+  std::shared_ptr<uint64_t> generation_;
   MainThreadQueue& queue_;
 };
 
