@@ -26,7 +26,7 @@ configure:
 NINJA_QUIET = $$([ -t 2 ] || echo -- --quiet)
 
 build: configure
-	@cmake --build $(BUILD) -j $(JOBS) --target zeph $(NINJA_QUIET) >&2
+	@cmake --build $(BUILD) -j $(JOBS) --target zeph zeph-publish $(NINJA_QUIET) >&2
 
 run: deps build
 	@./$(BUILD)/app/zeph $(ARGS)

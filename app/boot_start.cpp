@@ -21,7 +21,6 @@
 #include "framework/core/resources/audio_service.h"
 #include "framework/core/resources/resources_mgr_service.h"
 #include "game/live/live_content.h"
-#include "game/net/net_path_define.h"
 #include "framework/core/update/http_client_factory.h"
 #include "platform/io/http_settings.h"
 #include "platform/io/network_reachability.h"
@@ -146,7 +145,6 @@ bool BootStart::Prepare(engine::Engine& engine, const BootOptions& options, std:
     platform::SetReachability(platform::NetworkReachability::NotReachable);
   else
     platform::SetReachability(reachability.value_or(platform::NetworkReachability::ReachableViaLocalAreaNetwork));
-  game::NetPathDefine::Configure(boot.internalBase, boot.overseaBase);
 
   store_ = std::make_unique<platform::WritableStore>(dataDir);
   store_->RemoveStaleTemporaries();

@@ -8,7 +8,7 @@
 #include "game/progress/character_roster.h"
 #include "game/progress/dance_scene.h"
 #include "game/progress/player_shop.h"
-#include "game/progress/prefs_keys.h"
+#include "game/shared/prefs_keys.h"
 
 namespace app {
 

@@ -8,7 +8,7 @@
 #include "engine/render/camera.h"
 #include "engine/scene/engine.h"
 #include "engine/store/player_prefs.h"
-#include "game/progress/prefs_keys.h"
+#include "game/shared/prefs_keys.h"
 
 namespace app {
 

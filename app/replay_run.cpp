@@ -1,7 +1,7 @@
 #include "app/replay_run.h"
 
 #include "engine/scene/engine.h"
-#include "game/match/match_info.h"
+#include "game/shared/match_info.h"
 
 namespace app {
 

@@ -14,9 +14,9 @@
 #include "engine/scene/engine.h"
 #include "game/ambience/visitor_spawner.h"
 #include "game/match/game_manager.h"
-#include "game/progress/prefs_keys.h"
 #include "game/scenes/match_scene_builder.h"
-#include "game/scenes/scene_names.h"
+#include "game/shared/prefs_keys.h"
+#include "game/shared/scene_names.h"
 
 namespace {
 

@@ -20,7 +20,6 @@
 
 #include "engine/core/console.h"
 #include "framework/core/event/app_event.h"
-#include "framework/core/event/event_handle.h"
 #include "framework/core/event/event_keys.h"
 #include "framework/core/object_ref.h"
 
@@ -94,23 +93,6 @@ void BM_BroadCastEvent(benchmark::State& state) {
   AppEvent::Reset();
 }
 
-// The resolved handle of the same key: no lookup by name on the way.
-void BM_HandleBroadCast(benchmark::State& state) {
-  AppEvent::Reset();
-  FillStore();
-  framework::EventHandle handle(kKey);
-  for (auto& listener : MakeListeners(static_cast<int>(state.range(0)))) {
-    handle.OnEvent(framework::MakeEventAction(std::move(listener)));
-  }
-  const ObjectRef payload = ObjectRef::Of(1);
-  for (auto _ : state) {
-    handle.BroadCast(payload);
-    benchmark::ClobberMemory();
-  }
-  benchmark::DoNotOptimize(g_sum);
-  AppEvent::Reset();
-}
-
 void BM_BroadCastEventRotating(benchmark::State& state) {
   AppEvent::Reset();
   FillStore();
@@ -135,7 +117,6 @@ void BM_BroadCastEventRotating(benchmark::State& state) {
 BENCHMARK(BM_PlainLoop)->Arg(1)->Arg(10);
 BENCHMARK(BM_KeyedLoop)->Arg(1)->Arg(10);
 BENCHMARK(BM_BroadCastEvent)->Arg(1)->Arg(10);
-BENCHMARK(BM_HandleBroadCast)->Arg(1)->Arg(10);
 BENCHMARK(BM_BroadCastEventRotating)->Arg(1)->Arg(10);
 
 // Prints the usual table, then the broadcast / plain-loop ratios measured in this run. Each side's
@@ -151,14 +132,10 @@ class Ratios final : public benchsupport::RatioReporter {
       if (keyed > 0) std::printf("keyed loop to %s listener(s): %.2fx the plain loop\n", n, keyed / base);
       if (rotating > 0) std::printf("rotating keys to %s listener(s): %.2fx the plain loop\n", n, rotating / base);
     }
-    // The goals: through a handle close to the plain call; by name within a few times of it.
-    const double plain1 = Get("BM_PlainLoop/1"), plain10 = Get("BM_PlainLoop/10");
-    if (plain1 > 0) {
-      ReportGoal("handle broadcast to 1 listener / plain call", Get("BM_HandleBroadCast/1") / plain1, 1.5);
+    // The goal: a broadcast by name within a few times of the plain call.
+    const double plain1 = Get("BM_PlainLoop/1");
+    if (plain1 > 0)
       ReportGoal("string-keyed broadcast to 1 listener / plain call", Get("BM_BroadCastEvent/1") / plain1, 3.0);
-    }
-    if (plain10 > 0)
-      ReportGoal("handle broadcast to 10 listeners / plain loop", Get("BM_HandleBroadCast/10") / plain10, 1.2);
   }
 
 };

@@ -20,7 +20,7 @@
 #include "engine/physics/bullet_block_pool.h"
 #include "engine/scene/engine.h"
 #include "game/match/game_manager.h"
-#include "game/scenes/scene_names.h"
+#include "game/shared/scene_names.h"
 
 namespace {
 std::atomic<long> g_allocations{0};

@@ -9,8 +9,8 @@
 #include "app/game_setup.h"
 #include "engine/core/console.h"
 #include "engine/scene/engine.h"
-#include "game/match/match_info.h"
-#include "game/scenes/scene_names.h"
+#include "game/shared/match_info.h"
+#include "game/shared/scene_names.h"
 
 namespace {
 

@@ -53,8 +53,7 @@ class LoopChannel final : public platform::NetChannel {
       : NetChannel("fuzz", platform::NetAddress{}, std::make_unique<OrvikMessagePackage>(), std::move(context)) {}
   void Connect() override {}
   void Send(std::vector<std::uint8_t>) override {}
-  void Disconnect() override {}
-  void CloseQuietly() override {}
+  void ReleaseTransport() override {}
   using NetChannel::Deliver;
 };
 

@@ -303,205 +303,241 @@ bool ClipPlayer::EvaluateUi(Track& t, const Animator& a, double now, bool firstS
   return false;
 }
 
+// One clip's evaluation: the animator, its object and its clocks.
+struct ClipPlayer::ClipClock {
+  const Animator& a;
+  const GameObject& go;
+  double gameTime;
+  uint64_t key;
+  float speed, now, clock, phase;
+  // Clip seconds since `at`; a long time for never (a negative time).
+  float Age(double at) const { return at < 0.0 ? 1e9f : static_cast<float>(gameTime - at) * speed; }
+};
+
+// A player or opponent: run, swing, serve and the reactions, posed on the figure.
+void ClipPlayer::EvaluateCharacter(const ClipClock& c) {
+  const Animator& a = c.a;
+  const GameObject& go = c.go;
+  const float clock = c.clock;
+  const float phase = c.phase;
+  const uint64_t key = c.key;
+  auto age = [&c](double at) { return c.Age(at); };
+  const bool moving = a.GetBool("Moving");
+  const float sinceChange = age(a.BoolChangedAt("Moving"));
+  const float run = moving ? Clamp01(sinceChange / 0.15f) : 1.0f - Clamp01(sinceChange / 0.15f);
+  const float p = clock * 13.0f;
+  const float stride = std::sin(p);
+  float bob = std::abs(stride) * 0.07f * run;
+
+  FigureRig::Pose f = FigureRig::Idle(clock, phase);
+  // Run: legs and arms swing in opposition, knees lift, the chest leans a little into it.
+  for (int i = 0; i < 2; ++i) {
+    const float s = i == 0 ? stride : -stride;
+    FigureRig::Leg& leg = f.legs[i];
+    leg.swing = 38.0f * s * run;
+    leg.knee = (15.0f + 45.0f * std::max(0.0f, -std::cos(p + (i == 0 ? 0.0f : kPi)))) * run;
+    FigureRig::Arm& arm = f.arms[i];
+    arm.raise += -32.0f * s * run;
+    arm.elbow += (80.0f - arm.elbow) * run;
+  }
+  f.chestLean += 8.0f * run;
+  f.chestTwist = 6.0f * stride * run;
+
+  const double hitAt = a.LastTriggerTime("Hit right");
+  const double serveAt = std::max(a.LastTriggerTime("Serve"), a.LastTriggerTime("Power serve"));
+  const float hit = age(hitAt);
+  const float serve = age(serveAt);
+  const bool power = age(a.LastTriggerTime("Power serve")) <= serve;
+  // A bar shot at a ball held high over the figure is a serve; one at a ball in the rally is
+  // a stroke whose wind-up fills the 0.28 s before the ball leaves.
+  constexpr float kBarStrike = 0.28f;
+  const bool serving = serve < hit && serve < 0.9f;
+  const glm::vec3 held = serving ? AimOf(go, serveAt, key) : glm::vec3(0.0f);
+  const bool overhead = serving && held.y > 1.6f;
+  if (hit < serve && hit < StrokePose::kDone) {
+    // The trigger fires as the ball is struck, so the racket is at the ball (where it was
+    // when the trigger was seen) in the first frame, then follows through.
+    StrokePose::Swing(f, AimOf(go, hitAt, key), hit);
+  } else if (serving && !overhead) {
+    const float toStrike = serve - kBarStrike;
+    if (toStrike < -StrokePose::kSwingIn)
+      StrokePose::WindUp(f, held, serve / (kBarStrike - StrokePose::kSwingIn));
+    else
+      StrokePose::Swing(f, held, toStrike);
+  } else if (!serving && ballInPlay_) {
+    // A ball on its way to the figure: the racket goes back on its side as it comes.
+    const engine::Transform& t = go.transform();
+    const glm::mat4 toLocal = glm::inverse(Translate(t.position()) * glm::mat4_cast(t.rotation()));
+    const glm::vec3 coming = toLocal * glm::vec4(ball_, 1.0f);
+    const glm::vec3 before = toLocal * glm::vec4(ballBefore_, 1.0f);
+    if (coming.z < before.z - 1e-4f)
+      StrokePose::WindUp(f, coming, Clamp01((5.5f - coming.z) / 3.5f) * Clamp01((coming.z + 0.6f) / 0.6f));
+  } else if (overhead) {
+    // Serve: the left hand tosses, the racket drops behind the back, strikes at full stretch
+    // over the head when the ball leaves (0.28 s) and follows through across the front.
+    FigureRig::Arm& r = f.arms[0];
+    FigureRig::Arm& l = f.arms[1];
+    const float w = 1.0f - Clamp01((serve - 0.65f) / 0.25f);
+    r.raise += (Keyframes(serve, {{0.0f, 20.0f}, {0.18f, 150.0f}, {0.28f, 175.0f}, {0.5f, 40.0f}, {0.65f, 20.0f}}) -
+                r.raise) * w;
+    r.elbow += (Keyframes(serve, {{0.0f, 60.0f}, {0.18f, 120.0f}, {0.28f, 5.0f}, {0.5f, 20.0f}, {0.65f, 60.0f}}) -
+                r.elbow) * w;
+    r.spread += Keyframes(serve, {{0.0f, 0.0f}, {0.18f, 25.0f}, {0.28f, 10.0f}, {0.5f, 0.0f}}) * w;
+    r.sweep += Keyframes(serve, {{0.28f, 0.0f}, {0.5f, 45.0f}, {0.65f, 10.0f}}) * w;
+    l.raise += (Keyframes(serve, {{0.0f, 30.0f}, {0.15f, 165.0f}, {0.3f, 150.0f}, {0.5f, 30.0f}}) - l.raise) * w;
+    l.elbow *= 1.0f - 0.8f * w;
+    f.chestLean += Keyframes(serve, {{0.0f, 0.0f}, {0.18f, -12.0f}, {0.3f, 6.0f}, {0.5f, 14.0f}, {0.75f, 0.0f}});
+    f.headNod += -20.0f * std::sin(kPi * Clamp01(serve / 0.4f));
+    const float crouch = std::sin(kPi * Clamp01(serve / 0.2f));
+    for (FigureRig::Leg& leg : f.legs) leg.knee += 25.0f * crouch;
+    bob -= 0.05f * crouch;
+    // A power serve jumps into the ball.
+    if (power) bob += 0.3f * std::sin(kPi * Clamp01((serve - 0.14f) / 0.3f));
+  }
+  Pose& root = PoseFor(go);
+  root.local = root.local * Translate({0.0f, bob, 0.0f});
+  PoseFigure(go, f);
+  return;
+}
+
+// The results scene's dances, one of eight by "Type".
+void ClipPlayer::EvaluateDance(const ClipClock& c) {
+  const Animator& a = c.a;
+  const GameObject& go = c.go;
+  const float clock = c.clock;
+  const float phase = c.phase;
+  // The dance controller may sit on an empty child of the dancer: the dancer moves.
+  const GameObject* target = &go;
+  if (!go.GetComponent<engine::MeshRenderer>() && go.transform().parent()) target = &go.transform().parent()->gameObject();
+  const int type = std::clamp(a.GetInteger("Type"), 0, 7);
+  const float t = clock;
+  const float beat = std::sin(t * 6.0f);
+  glm::mat4 body(1.0f);
+  FigureRig::Pose f = FigureRig::Idle(t, phase);
+  FigureRig::Arm& r = f.arms[0];
+  FigureRig::Arm& l = f.arms[1];
+  switch (type) {
+    case 0:  // no dance chosen: disbelief, hands on the head, the head shaking slowly
+      r = {110.0f, 70.0f, 10.0f, 125.0f};
+      l = r;
+      f.headTurn = 18.0f * std::sin(t * 2.2f);
+      f.headNod = 12.0f;
+      f.chestLean = 8.0f + 3.0f * std::sin(t * 1.5f);
+      break;
+    case 1:  // hops with the racket waving overhead
+      body = Translate({0.0f, std::abs(beat) * 0.35f, 0.0f});
+      r = {170.0f, 10.0f + 20.0f * beat, 0.0f, 10.0f};
+      l = {20.0f, 40.0f, 0.0f, 30.0f};
+      for (FigureRig::Leg& leg : f.legs) leg.knee = 30.0f * (1.0f - std::abs(beat));
+      break;
+    case 2:  // spins on the spot, arms swung out low
+      body = Translate({0.0f, std::abs(std::sin(t * 8.0f)) * 0.08f, 0.0f}) * RotateY(t * 290.0f);
+      r = {15.0f, 55.0f, 25.0f, 35.0f + 15.0f * beat};
+      l = r;
+      break;
+    case 3:  // sways side to side, arms up
+      body = Translate({0.0f, std::abs(std::sin(t * 5.0f)) * 0.1f, 0.0f});
+      f.chestSide = 14.0f * std::sin(t * 5.0f);
+      r = {150.0f, 20.0f + 15.0f * std::sin(t * 5.0f), 0.0f, 20.0f};
+      l = {150.0f, 20.0f - 15.0f * std::sin(t * 5.0f), 0.0f, 20.0f};
+      break;
+    case 4:  // racket guitar
+      f.chestLean = -10.0f;
+      body = Translate({0.0f, 0.05f * std::abs(std::sin(t * 9.0f)), 0.0f});
+      r = {40.0f, 10.0f, 70.0f, 60.0f + 15.0f * std::sin(t * 14.0f)};
+      l = {70.0f, 0.0f, 40.0f, 30.0f};
+      f.headNod = 15.0f * std::abs(std::sin(t * 9.0f));
+      break;
+    case 5:  // squats, arms forward
+      body = Translate({0.0f, -0.2f * (0.5f - 0.5f * std::cos(t * 6.0f)), 0.0f});
+      for (FigureRig::Leg& leg : f.legs) {
+        leg.swing = 45.0f * (0.5f - 0.5f * std::cos(t * 6.0f));
+        leg.knee = 80.0f * (0.5f - 0.5f * std::cos(t * 6.0f));
+      }
+      r = {90.0f * (0.5f - 0.5f * std::cos(t * 6.0f)), 0.0f, 0.0f, 10.0f};
+      l = r;
+      break;
+    case 6:  // nods to the beat, fists pumping
+      f.headNod = 20.0f * (0.5f + 0.5f * std::sin(t * 9.0f));
+      r = {60.0f + 40.0f * (0.5f + 0.5f * std::sin(t * 9.0f)), 20.0f, 0.0f, 100.0f};
+      l = {60.0f + 40.0f * (0.5f - 0.5f * std::sin(t * 9.0f)), 20.0f, 0.0f, 100.0f};
+      break;
+    default:  // shuffles sideways, racket overhead
+      body = Translate({0.5f * std::sin(t * 3.0f), 0.06f * std::abs(beat), 0.0f});
+      f.chestSide = 8.0f * beat;
+      r = {160.0f, 0.0f, 30.0f * std::sin(t * 3.0f), 20.0f};
+      l = {30.0f, 30.0f, 0.0f, 60.0f};
+      f.legs[0].swing = 20.0f * beat;
+      f.legs[1].swing = -20.0f * beat;
+      break;
+  }
+  Pose& root = PoseFor(*target);
+  root.local = root.local * body;
+  PoseFigure(*target, f);
+  return;
+}
+
+// A spectator: fidgets by body variant, cheers and sighs.
+void ClipPlayer::EvaluateCrowd(const ClipClock& c) {
+  const Animator& a = c.a;
+  const GameObject& go = c.go;
+  const float clock = c.clock;
+  const float phase = c.phase;
+  auto age = [&c](double at) { return c.Age(at); };
+  const int type = a.GetInteger("Type");
+  const float cheer = age(a.LastTriggerTime("Cheer"));
+  const float sad = age(a.LastTriggerTime("Sad"));
+  // Idle: each body variant fidgets at its own rate.
+  const float rate = 1.6f + 0.35f * static_cast<float>(type % 5);
+  glm::mat4 m = Translate({0.0f, 0.02f * std::sin(clock * rate + phase), 0.0f}) *
+                RotateY(4.0f * std::sin(clock * rate * 0.5f + phase));
+  constexpr float kCheer = 1.6f, kSad = 1.8f;
+  FigureRig::Pose f;
+  f.arms[0] = f.arms[1] = {25.0f + 5.0f * std::sin(clock * rate + phase), 0.0f, 10.0f, 50.0f};
+  if (cheer < sad && cheer < kCheer) {
+    const float blend = a.GetFloat("CheeringType");
+    const float jumps = 2.0f + std::round(blend * 2.0f);
+    const float height = 0.18f + 0.22f * blend;
+    const float y = height * std::abs(std::sin(kPi * jumps * cheer / kCheer));
+    m = m * Translate({0.0f, y, 0.0f}) * RotateZ(10.0f * std::sin(cheer * 14.0f) * (1.0f - cheer / kCheer));
+    // Both arms thrown up and waving.
+    const float up = std::sin(kPi * Clamp01(cheer / 0.25f) * 0.5f) * (1.0f - Clamp01((cheer - kCheer + 0.3f) / 0.3f));
+    for (int i = 0; i < 2; ++i) {
+      const float wave = std::sin(cheer * 16.0f + (i == 0 ? 0.0f : kPi));
+      f.arms[i] = {25.0f + 140.0f * up, (15.0f + 15.0f * wave) * up, 0.0f, 50.0f * (1.0f - up) + 15.0f * up};
+    }
+  } else if (sad < kSad) {
+    const float blend = a.GetFloat("SadType");
+    const float env = std::sin(kPi * Clamp01(sad / kSad));
+    m = m * Translate({0.0f, -0.06f * env, 0.0f}) * RotateX(-(14.0f + 12.0f * blend) * env) *
+        RotateY(12.0f * std::sin(sad * 10.0f) * env * (1.0f - blend * 0.5f));
+    // Disbelief: the hands go to the head.
+    for (FigureRig::Arm& arm : f.arms) {
+      arm.raise += (150.0f - arm.raise) * env;
+      arm.spread += 40.0f * env;
+      arm.elbow += (140.0f - arm.elbow) * env;
+    }
+  }
+  PoseFigure(go, f);
+  Pose& p = PoseFor(go);
+  p.local = p.local * m;
+  return;
+}
+
 void ClipPlayer::Evaluate3d(const Animator& a, double gameTime, uint64_t key) {
   const std::string& clip = a.clipSet;
   const GameObject& go = a.gameObject();
   const float speed = a.speed;
   const auto now = static_cast<float>(gameTime);
   const float clock = now * speed;
-  auto age = [&](double at) { return at < 0.0 ? 1e9f : static_cast<float>(gameTime - at) * speed; };
   // A per-object phase, so that neighbours do not move in step.
   const float phase = static_cast<float>((key * 2654435761ULL) % 1000ULL) * 0.00628f;
+  const ClipClock c{a, go, gameTime, key, speed, now, clock, phase};
+  auto age = [&c](double at) { return c.Age(at); };
 
-  if (clip == "character") {
-    const bool moving = a.GetBool("Moving");
-    const float sinceChange = age(a.BoolChangedAt("Moving"));
-    const float run = moving ? Clamp01(sinceChange / 0.15f) : 1.0f - Clamp01(sinceChange / 0.15f);
-    const float p = clock * 13.0f;
-    const float stride = std::sin(p);
-    float bob = std::abs(stride) * 0.07f * run;
-
-    FigureRig::Pose f = FigureRig::Idle(clock, phase);
-    // Run: legs and arms swing in opposition, knees lift, the chest leans a little into it.
-    for (int i = 0; i < 2; ++i) {
-      const float s = i == 0 ? stride : -stride;
-      FigureRig::Leg& leg = f.legs[i];
-      leg.swing = 38.0f * s * run;
-      leg.knee = (15.0f + 45.0f * std::max(0.0f, -std::cos(p + (i == 0 ? 0.0f : kPi)))) * run;
-      FigureRig::Arm& arm = f.arms[i];
-      arm.raise += -32.0f * s * run;
-      arm.elbow += (80.0f - arm.elbow) * run;
-    }
-    f.chestLean += 8.0f * run;
-    f.chestTwist = 6.0f * stride * run;
-
-    const double hitAt = a.LastTriggerTime("Hit right");
-    const double serveAt = std::max(a.LastTriggerTime("Serve"), a.LastTriggerTime("Power serve"));
-    const float hit = age(hitAt);
-    const float serve = age(serveAt);
-    const bool power = age(a.LastTriggerTime("Power serve")) <= serve;
-    // A bar shot at a ball held high over the figure is a serve; one at a ball in the rally is
-    // a stroke whose wind-up fills the 0.28 s before the ball leaves.
-    constexpr float kBarStrike = 0.28f;
-    const bool serving = serve < hit && serve < 0.9f;
-    const glm::vec3 held = serving ? AimOf(go, serveAt, key) : glm::vec3(0.0f);
-    const bool overhead = serving && held.y > 1.6f;
-    if (hit < serve && hit < StrokePose::kDone) {
-      // The trigger fires as the ball is struck, so the racket is at the ball (where it was
-      // when the trigger was seen) in the first frame, then follows through.
-      StrokePose::Swing(f, AimOf(go, hitAt, key), hit);
-    } else if (serving && !overhead) {
-      const float toStrike = serve - kBarStrike;
-      if (toStrike < -StrokePose::kSwingIn)
-        StrokePose::WindUp(f, held, serve / (kBarStrike - StrokePose::kSwingIn));
-      else
-        StrokePose::Swing(f, held, toStrike);
-    } else if (!serving && ballInPlay_) {
-      // A ball on its way to the figure: the racket goes back on its side as it comes.
-      const engine::Transform& t = go.transform();
-      const glm::mat4 toLocal = glm::inverse(Translate(t.position()) * glm::mat4_cast(t.rotation()));
-      const glm::vec3 coming = toLocal * glm::vec4(ball_, 1.0f);
-      const glm::vec3 before = toLocal * glm::vec4(ballBefore_, 1.0f);
-      if (coming.z < before.z - 1e-4f)
-        StrokePose::WindUp(f, coming, Clamp01((5.5f - coming.z) / 3.5f) * Clamp01((coming.z + 0.6f) / 0.6f));
-    } else if (overhead) {
-      // Serve: the left hand tosses, the racket drops behind the back, strikes at full stretch
-      // over the head when the ball leaves (0.28 s) and follows through across the front.
-      FigureRig::Arm& r = f.arms[0];
-      FigureRig::Arm& l = f.arms[1];
-      const float w = 1.0f - Clamp01((serve - 0.65f) / 0.25f);
-      r.raise += (Keyframes(serve, {{0.0f, 20.0f}, {0.18f, 150.0f}, {0.28f, 175.0f}, {0.5f, 40.0f}, {0.65f, 20.0f}}) -
-                  r.raise) * w;
-      r.elbow += (Keyframes(serve, {{0.0f, 60.0f}, {0.18f, 120.0f}, {0.28f, 5.0f}, {0.5f, 20.0f}, {0.65f, 60.0f}}) -
-                  r.elbow) * w;
-      r.spread += Keyframes(serve, {{0.0f, 0.0f}, {0.18f, 25.0f}, {0.28f, 10.0f}, {0.5f, 0.0f}}) * w;
-      r.sweep += Keyframes(serve, {{0.28f, 0.0f}, {0.5f, 45.0f}, {0.65f, 10.0f}}) * w;
-      l.raise += (Keyframes(serve, {{0.0f, 30.0f}, {0.15f, 165.0f}, {0.3f, 150.0f}, {0.5f, 30.0f}}) - l.raise) * w;
-      l.elbow *= 1.0f - 0.8f * w;
-      f.chestLean += Keyframes(serve, {{0.0f, 0.0f}, {0.18f, -12.0f}, {0.3f, 6.0f}, {0.5f, 14.0f}, {0.75f, 0.0f}});
-      f.headNod += -20.0f * std::sin(kPi * Clamp01(serve / 0.4f));
-      const float crouch = std::sin(kPi * Clamp01(serve / 0.2f));
-      for (FigureRig::Leg& leg : f.legs) leg.knee += 25.0f * crouch;
-      bob -= 0.05f * crouch;
-      // A power serve jumps into the ball.
-      if (power) bob += 0.3f * std::sin(kPi * Clamp01((serve - 0.14f) / 0.3f));
-    }
-    Pose& root = PoseFor(go);
-    root.local = root.local * Translate({0.0f, bob, 0.0f});
-    PoseFigure(go, f);
-    return;
-  }
-  if (clip == "dance") {
-    // The dance controller may sit on an empty child of the dancer: the dancer moves.
-    const GameObject* target = &go;
-    if (!go.GetComponent<engine::MeshRenderer>() && go.transform().parent()) target = &go.transform().parent()->gameObject();
-    const int type = std::clamp(a.GetInteger("Type"), 0, 7);
-    const float t = clock;
-    const float beat = std::sin(t * 6.0f);
-    glm::mat4 body(1.0f);
-    FigureRig::Pose f = FigureRig::Idle(t, phase);
-    FigureRig::Arm& r = f.arms[0];
-    FigureRig::Arm& l = f.arms[1];
-    switch (type) {
-      case 0:  // no dance chosen: disbelief, hands on the head, the head shaking slowly
-        r = {110.0f, 70.0f, 10.0f, 125.0f};
-        l = r;
-        f.headTurn = 18.0f * std::sin(t * 2.2f);
-        f.headNod = 12.0f;
-        f.chestLean = 8.0f + 3.0f * std::sin(t * 1.5f);
-        break;
-      case 1:  // hops with the racket waving overhead
-        body = Translate({0.0f, std::abs(beat) * 0.35f, 0.0f});
-        r = {170.0f, 10.0f + 20.0f * beat, 0.0f, 10.0f};
-        l = {20.0f, 40.0f, 0.0f, 30.0f};
-        for (FigureRig::Leg& leg : f.legs) leg.knee = 30.0f * (1.0f - std::abs(beat));
-        break;
-      case 2:  // spins on the spot, arms swung out low
-        body = Translate({0.0f, std::abs(std::sin(t * 8.0f)) * 0.08f, 0.0f}) * RotateY(t * 290.0f);
-        r = {15.0f, 55.0f, 25.0f, 35.0f + 15.0f * beat};
-        l = r;
-        break;
-      case 3:  // sways side to side, arms up
-        body = Translate({0.0f, std::abs(std::sin(t * 5.0f)) * 0.1f, 0.0f});
-        f.chestSide = 14.0f * std::sin(t * 5.0f);
-        r = {150.0f, 20.0f + 15.0f * std::sin(t * 5.0f), 0.0f, 20.0f};
-        l = {150.0f, 20.0f - 15.0f * std::sin(t * 5.0f), 0.0f, 20.0f};
-        break;
-      case 4:  // racket guitar
-        f.chestLean = -10.0f;
-        body = Translate({0.0f, 0.05f * std::abs(std::sin(t * 9.0f)), 0.0f});
-        r = {40.0f, 10.0f, 70.0f, 60.0f + 15.0f * std::sin(t * 14.0f)};
-        l = {70.0f, 0.0f, 40.0f, 30.0f};
-        f.headNod = 15.0f * std::abs(std::sin(t * 9.0f));
-        break;
-      case 5:  // squats, arms forward
-        body = Translate({0.0f, -0.2f * (0.5f - 0.5f * std::cos(t * 6.0f)), 0.0f});
-        for (FigureRig::Leg& leg : f.legs) {
-          leg.swing = 45.0f * (0.5f - 0.5f * std::cos(t * 6.0f));
-          leg.knee = 80.0f * (0.5f - 0.5f * std::cos(t * 6.0f));
-        }
-        r = {90.0f * (0.5f - 0.5f * std::cos(t * 6.0f)), 0.0f, 0.0f, 10.0f};
-        l = r;
-        break;
-      case 6:  // nods to the beat, fists pumping
-        f.headNod = 20.0f * (0.5f + 0.5f * std::sin(t * 9.0f));
-        r = {60.0f + 40.0f * (0.5f + 0.5f * std::sin(t * 9.0f)), 20.0f, 0.0f, 100.0f};
-        l = {60.0f + 40.0f * (0.5f - 0.5f * std::sin(t * 9.0f)), 20.0f, 0.0f, 100.0f};
-        break;
-      default:  // shuffles sideways, racket overhead
-        body = Translate({0.5f * std::sin(t * 3.0f), 0.06f * std::abs(beat), 0.0f});
-        f.chestSide = 8.0f * beat;
-        r = {160.0f, 0.0f, 30.0f * std::sin(t * 3.0f), 20.0f};
-        l = {30.0f, 30.0f, 0.0f, 60.0f};
-        f.legs[0].swing = 20.0f * beat;
-        f.legs[1].swing = -20.0f * beat;
-        break;
-    }
-    Pose& root = PoseFor(*target);
-    root.local = root.local * body;
-    PoseFigure(*target, f);
-    return;
-  }
-  if (clip == "crowd") {
-    const int type = a.GetInteger("Type");
-    const float cheer = age(a.LastTriggerTime("Cheer"));
-    const float sad = age(a.LastTriggerTime("Sad"));
-    // Idle: each body variant fidgets at its own rate.
-    const float rate = 1.6f + 0.35f * static_cast<float>(type % 5);
-    glm::mat4 m = Translate({0.0f, 0.02f * std::sin(clock * rate + phase), 0.0f}) *
-                  RotateY(4.0f * std::sin(clock * rate * 0.5f + phase));
-    constexpr float kCheer = 1.6f, kSad = 1.8f;
-    FigureRig::Pose f;
-    f.arms[0] = f.arms[1] = {25.0f + 5.0f * std::sin(clock * rate + phase), 0.0f, 10.0f, 50.0f};
-    if (cheer < sad && cheer < kCheer) {
-      const float blend = a.GetFloat("CheeringType");
-      const float jumps = 2.0f + std::round(blend * 2.0f);
-      const float height = 0.18f + 0.22f * blend;
-      const float y = height * std::abs(std::sin(kPi * jumps * cheer / kCheer));
-      m = m * Translate({0.0f, y, 0.0f}) * RotateZ(10.0f * std::sin(cheer * 14.0f) * (1.0f - cheer / kCheer));
-      // Both arms thrown up and waving.
-      const float up = std::sin(kPi * Clamp01(cheer / 0.25f) * 0.5f) * (1.0f - Clamp01((cheer - kCheer + 0.3f) / 0.3f));
-      for (int i = 0; i < 2; ++i) {
-        const float wave = std::sin(cheer * 16.0f + (i == 0 ? 0.0f : kPi));
-        f.arms[i] = {25.0f + 140.0f * up, (15.0f + 15.0f * wave) * up, 0.0f, 50.0f * (1.0f - up) + 15.0f * up};
-      }
-    } else if (sad < kSad) {
-      const float blend = a.GetFloat("SadType");
-      const float env = std::sin(kPi * Clamp01(sad / kSad));
-      m = m * Translate({0.0f, -0.06f * env, 0.0f}) * RotateX(-(14.0f + 12.0f * blend) * env) *
-          RotateY(12.0f * std::sin(sad * 10.0f) * env * (1.0f - blend * 0.5f));
-      // Disbelief: the hands go to the head.
-      for (FigureRig::Arm& arm : f.arms) {
-        arm.raise += (150.0f - arm.raise) * env;
-        arm.spread += 40.0f * env;
-        arm.elbow += (140.0f - arm.elbow) * env;
-      }
-    }
-    PoseFigure(go, f);
-    Pose& p = PoseFor(go);
-    p.local = p.local * m;
-    return;
-  }
+  if (clip == "character") return EvaluateCharacter(c);
+  if (clip == "dance") return EvaluateDance(c);
+  if (clip == "crowd") return EvaluateCrowd(c);
   if (clip == "eyes") {
     // A blink every few seconds, each pair of eyes at its own moment.
     if (std::fmod(clock + phase * 3.0f, 3.4f) < 0.12f) {

@@ -86,6 +86,10 @@ class ClipPlayer {
   void ObserveBool(Track& t, const engine::Animator& a, const std::string& name, double now, bool firstSight);
   bool EvaluateUi(Track& t, const engine::Animator& a, double now, bool firstSight, bool fullScreen, UiState& out);
   void Evaluate3d(const engine::Animator& a, double gameTime, uint64_t key);
+  struct ClipClock;
+  void EvaluateCharacter(const ClipClock& c);
+  void EvaluateDance(const ClipClock& c);
+  void EvaluateCrowd(const ClipClock& c);
   // The ball's place in the character's frame at the moment of its swing `at`, kept for the swing.
   glm::vec3 AimOf(const engine::GameObject& character, double at, uint64_t key);
   Pose& PoseFor(const engine::GameObject& object);

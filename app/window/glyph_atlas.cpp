@@ -50,25 +50,13 @@ uint32_t GlyphAtlas::NextCodepoint(std::string_view s, size_t& i) {
   return cp;
 }
 
-void GlyphAtlas::Require(std::string_view utf8) {
-  for (size_t i = 0; i < utf8.size();) {
-    const uint32_t cp = NextCodepoint(utf8, i);
-    // The atlas holds 16-bit characters; others are drawn as the fallback glyph.
-    if (cp < 0x20 || cp > 0xFFFF) continue;
-    if (codepoints_.insert(static_cast<ImWchar>(cp)).second) dirty_ = true;
-  }
-}
+void GlyphAtlas::Require(std::string_view utf8) { glyphs_.Require(utf8); }
 
 void GlyphAtlas::Refresh(float pixelSize) {
-  if (!dirty_ && pixelSize == baked_ && font_) return;
+  if (!glyphs_.changed() && pixelSize == baked_ && font_) return;
   ImGuiIO& io = ImGui::GetIO();
   io.Fonts->Clear();
-  ImFontGlyphRangesBuilder builder;
-  builder.AddRanges(io.Fonts->GetGlyphRangesDefault());
-  for (ImWchar c : codepoints_) builder.AddChar(c);
-  builder.AddChar(0xFFFD);
-  ranges_.clear();
-  builder.BuildRanges(&ranges_);
+  const ImWchar* ranges = glyphs_.Ranges();
 
   font_ = nullptr;
   std::error_code ec;
@@ -77,7 +65,7 @@ void GlyphAtlas::Refresh(float pixelSize) {
     cfg.OversampleH = 1;
     cfg.OversampleV = 1;
     cfg.FontNo = 0;
-    font_ = io.Fonts->AddFontFromFileTTF(path_.c_str(), pixelSize, &cfg, ranges_.Data);
+    font_ = io.Fonts->AddFontFromFileTTF(path_.c_str(), pixelSize, &cfg, ranges);
   }
   fileOk_ = font_ != nullptr;
   if (!font_) {
@@ -87,11 +75,8 @@ void GlyphAtlas::Refresh(float pixelSize) {
     cfg.SizePixels = pixelSize;
     font_ = io.Fonts->AddFontDefault(&cfg);
   }
-  io.Fonts->Build();
-  ImGui_ImplOpenGL3_DestroyFontsTexture();
-  ImGui_ImplOpenGL3_CreateFontsTexture();
+  GlyphSet::UploadAtlas();
   baked_ = pixelSize;
-  dirty_ = false;
   ++generation_;
 }
 

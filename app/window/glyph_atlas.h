@@ -5,11 +5,12 @@
 // Without the font file it falls back to ImGui's built-in font (Latin only).
 
 #include <cstdint>
-#include <set>
 #include <string>
 #include <string_view>
 
 #include <imgui.h>
+
+#include "app/window/glyph_set.h"
 
 namespace app::window {
 
@@ -29,7 +30,7 @@ class GlyphAtlas {
   ImFont* font() const { return font_; }
   float bakedSize() const { return baked_; }
   bool hasFontFile() const { return fileOk_; }
-  size_t glyphCount() const { return codepoints_.size(); }
+  size_t glyphCount() const { return glyphs_.size(); }
   // Changes whenever the atlas and its texture are rebuilt.
   uint64_t generation() const { return generation_; }
 
@@ -38,12 +39,10 @@ class GlyphAtlas {
 
  private:
   std::string path_;
-  std::set<ImWchar> codepoints_;
-  ImVector<ImWchar> ranges_;
+  GlyphSet glyphs_;
   ImFont* font_ = nullptr;
   float baked_ = 0.0f;
   uint64_t generation_ = 0;
-  bool dirty_ = true;
   bool fileOk_ = false;
 };
 

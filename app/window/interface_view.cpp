@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "app/window/shape_painter.h"
+#include "app/window/text_lines.h"
 #include "engine/scene/engine.h"
 #include "engine/ui/button.h"
 #include "engine/ui/image.h"
@@ -26,43 +27,11 @@ void InterfaceView::Prepare(engine::Engine& eng, float uiScale) {
 }
 
 std::vector<std::string_view> InterfaceView::WrapLines(std::string_view text, float px, float width) const {
-  std::vector<std::string_view> lines;
   ImFont* font = atlas_.font();
   const float k = font ? px / font->FontSize : 1.0f;
-  size_t start = 0, lastBreak = std::string_view::npos, i = 0;
-  float lineWidth = 0.0f, widthAtBreak = 0.0f;
-  while (i < text.size()) {
-    const size_t at = i;
-    const uint32_t cp = GlyphAtlas::NextCodepoint(text, i);
-    if (cp == '\n') {
-      lines.push_back(text.substr(start, at - start));
-      start = i;
-      lineWidth = 0.0f;
-      lastBreak = std::string_view::npos;
-      continue;
-    }
-    const float advance = font ? font->GetCharAdvance(static_cast<ImWchar>(cp <= 0xFFFF ? cp : 0xFFFD)) * k : px * 0.5f;
-    if (cp == ' ') {
-      lastBreak = at;
-      widthAtBreak = lineWidth;
-    }
-    if (width > 0.0f && lineWidth + advance > width && at > start) {
-      if (lastBreak != std::string_view::npos && lastBreak > start) {
-        lines.push_back(text.substr(start, lastBreak - start));
-        start = lastBreak + 1;
-        lineWidth -= widthAtBreak + (font ? font->GetCharAdvance(' ') * k : 0.0f);
-      } else {
-        // No space to break at (a long word, or Chinese text): break before this character.
-        lines.push_back(text.substr(start, at - start));
-        start = at;
-        lineWidth = 0.0f;
-      }
-      lastBreak = std::string_view::npos;
-    }
-    lineWidth += advance;
-  }
-  lines.push_back(text.substr(start));
-  return lines;
+  return WrapText(text, width, [&](uint32_t cp) {
+    return font ? font->GetCharAdvance(static_cast<ImWchar>(cp <= 0xFFFF ? cp : 0xFFFD)) * k : px * 0.5f;
+  });
 }
 
 void InterfaceView::DrawText(ImDrawList* dl, std::string_view text, const glm::vec4& colour, const glm::vec4& shadow,
@@ -113,6 +82,7 @@ void InterfaceView::Draw(const InterfaceLayout& layout, const engine::Button* pr
         figure.hair = p->colors.hair;
         figure.shirt = p->colors.shirt;
         figure.background = glm::vec4(glm::vec3(p->emptyColor) * 1.4f, 1.0f);
+        figure.player = p->texture && p->texture->player;
         painted = &figure;
       }
       ShapePainter::Image(dl, el.image->imageShape, el.image->color, min, size, el.image->fillAmount(), el.alpha, el.tint,
@@ -122,6 +92,9 @@ void InterfaceView::Draw(const InterfaceLayout& layout, const engine::Button* pr
       const float alpha = el.alpha * (b->interactable ? 1.0f : 0.5f);
       const bool down = b == pressed;
       if (b->face) ShapePainter::ButtonFace(dl, min, size, b->color, alpha, el.tint, down, scale);
+      // A plain text button (a tool panel's) sits on a dark plate of its own, so that its label
+      // never lies bare over the court.
+      else ShapePainter::Plate(dl, min, size, alpha, down);
       // The label fills about 40 % of the face's height, smaller when it would not fit across.
       float px = b->labelPixels > 0.0f ? b->labelPixels : size.y * 0.4f;
       if (ImFont* font = atlas_.font(); font && b->labelPixels <= 0.0f) {
@@ -129,7 +102,12 @@ void InterfaceView::Draw(const InterfaceLayout& layout, const engine::Button* pr
         if (w > size.x * 0.84f) px *= size.x * 0.84f / w;
       }
       const float sink = down ? std::max(2.0f, 8.0f * scale) * 0.7f : 0.0f;
-      DrawText(dl, b->label, b->labelColor, glm::vec4(0.0f), px, static_cast<int>(engine::TextAlign::Center),
+      if (b->icon != engine::ButtonIcon::None) {
+        ShapePainter::Icon(dl, b->icon, ImVec2(min.x, min.y + sink), size, b->labelColor, alpha);
+        cache_.Add(out);
+        continue;
+      }
+      DrawText(dl, b->label, b->face ? b->labelColor : glm::vec4(1.0f), glm::vec4(0.0f), px, static_cast<int>(engine::TextAlign::Center),
                ImVec2(min.x, min.y + sink), size, alpha, 0.0f, false);
     }
     if (el.text)

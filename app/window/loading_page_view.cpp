@@ -12,7 +12,9 @@
 
 #include "app/window/gl_api.h"
 #include "app/window/glyph_atlas.h"
+#include "app/window/glyph_set.h"
 #include "app/window/render_target.h"
+#include "app/window/text_lines.h"
 #include "engine/core/console.h"
 #include "platform/uikit/button.h"
 #include "platform/uikit/graph.h"
@@ -64,31 +66,20 @@ void Ellipse(glm::vec2 min, glm::vec2 size, std::vector<ImVec2>& out) {
 // page's texts use (a CJK font holds tens of thousands).
 class LoadingPageView::Fonts {
  public:
-  void Require(std::string_view utf8) {
-    for (size_t i = 0; i < utf8.size();) {
-      const uint32_t cp = GlyphAtlas::NextCodepoint(utf8, i);
-      if (cp < 0x20 || cp > 0xFFFF) continue;
-      if (codepoints_.insert(static_cast<ImWchar>(cp)).second) dirty_ = true;
-    }
-  }
+  void Require(std::string_view utf8) { glyphs_.Require(utf8); }
 
   // Outside an ImGui frame, with the view's context current. `sizes` ascending.
   void Refresh(const std::string& path, const std::vector<float>& sizes) {
-    if (!dirty_ && path == path_ && sizes == sizes_ && !fonts_.empty()) return;
+    if (!glyphs_.changed() && path == path_ && sizes == sizes_ && !fonts_.empty()) return;
     ImGuiIO& io = ImGui::GetIO();
     io.Fonts->Clear();
-    ImFontGlyphRangesBuilder builder;
-    builder.AddRanges(io.Fonts->GetGlyphRangesDefault());
-    for (ImWchar c : codepoints_) builder.AddChar(c);
-    builder.AddChar(0xFFFD);
-    ranges_.clear();
-    builder.BuildRanges(&ranges_);
+    const ImWchar* ranges = glyphs_.Ranges();
     fonts_.clear();
     for (float px : sizes) {
       ImFontConfig cfg;
       cfg.OversampleH = 2;
       cfg.OversampleV = 1;
-      ImFont* f = path.empty() ? nullptr : io.Fonts->AddFontFromFileTTF(path.c_str(), px, &cfg, ranges_.Data);
+      ImFont* f = path.empty() ? nullptr : io.Fonts->AddFontFromFileTTF(path.c_str(), px, &cfg, ranges);
       if (!f) break;
       fonts_.push_back(f);
     }
@@ -103,12 +94,9 @@ class LoadingPageView::Fonts {
         fonts_.push_back(io.Fonts->AddFontDefault(&cfg));
       }
     }
-    io.Fonts->Build();
-    ImGui_ImplOpenGL3_DestroyFontsTexture();
-    ImGui_ImplOpenGL3_CreateFontsTexture();
+    GlyphSet::UploadAtlas();
     path_ = path;
     sizes_ = sizes;
-    dirty_ = false;
   }
 
   // The smallest baked size that draws `px` without enlarging it much, else the largest.
@@ -119,12 +107,10 @@ class LoadingPageView::Fonts {
   }
 
  private:
-  std::set<ImWchar> codepoints_;
-  ImVector<ImWchar> ranges_;
+  GlyphSet glyphs_;
   std::string path_;
   std::vector<float> sizes_;
   std::vector<ImFont*> fonts_;
-  bool dirty_ = true;
 };
 
 LoadingPageView::LoadingPageView(uikit::UiSystem* ui) : ui_(ui), fonts_(std::make_unique<Fonts>()) {
@@ -321,41 +307,10 @@ void LoadingPageView::DrawText(ImDrawList* dl, const std::string& text, float px
   if (!font) return;
   // Lines: at newlines, and where a line would leave the rectangle (at a space for Latin text,
   // before any character for Chinese).
-  std::vector<std::string_view> lines;
-  const std::string_view all(text);
-  size_t start = 0, lastSpace = std::string_view::npos;
-  float width = 0.0f, widthAtSpace = 0.0f;
   const float k = px / font->FontSize;
-  for (size_t i = 0; i < all.size();) {
-    const size_t at = i;
-    const uint32_t cp = GlyphAtlas::NextCodepoint(all, i);
-    if (cp == '\n') {
-      lines.push_back(all.substr(start, at - start));
-      start = i;
-      width = 0.0f;
-      lastSpace = std::string_view::npos;
-      continue;
-    }
-    const float adv = font->GetCharAdvance(static_cast<ImWchar>(cp <= 0xFFFF ? cp : 0xFFFD)) * k;
-    if (wrap && width + adv > size.x && at > start) {
-      if (lastSpace != std::string_view::npos && lastSpace > start) {
-        lines.push_back(all.substr(start, lastSpace - start));
-        start = lastSpace + 1;
-        width -= widthAtSpace + font->GetCharAdvance(' ') * k;
-      } else {
-        lines.push_back(all.substr(start, at - start));
-        start = at;
-        width = 0.0f;
-      }
-      lastSpace = std::string_view::npos;
-    }
-    if (cp == ' ') {
-      lastSpace = at;
-      widthAtSpace = width;
-    }
-    width += adv;
-  }
-  lines.push_back(all.substr(start));
+  const auto lines = WrapText(text, wrap ? size.x : 0.0f, [&](uint32_t cp) {
+    return font->GetCharAdvance(static_cast<ImWchar>(cp <= 0xFFFF ? cp : 0xFFFD)) * k;
+  });
 
   const float lineHeight = px * 1.25f;
   float y = min.y + (size.y - lineHeight * static_cast<float>(lines.size())) * 0.5f + (lineHeight - px) * 0.5f;

@@ -154,6 +154,7 @@ int WindowRun::SetUp() {
     renderer_->Draw(*eng_, options_.stats, options_.stats);
     if (pageView_)
       if (const auto* page = bootStart_->page()) pageView_->Draw(*page, renderer_->target());
+    audio_.Follow(*eng_);
     audio_.Play(eng_->audioEvents());
     drawSeconds_ = Since(t);
   });

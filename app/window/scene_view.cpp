@@ -17,6 +17,7 @@
 #include "engine/render/camera.h"
 #include "engine/render/mesh_renderer.h"
 #include "engine/scene/engine.h"
+#include "game/shared/figure_slots.h"
 
 namespace app::window {
 
@@ -394,7 +395,7 @@ void SceneView::Collect(engine::Engine& eng, const ClipPlayer& clips, const glm:
       return i < slots.size() && slots[i] ? slots[i]->color : glm::vec4(1.0f);
     };
     const float emission = !slots.empty() && slots[0] ? slots[0]->emission : 0.0f;
-    if (slots.size() >= 4) {
+    if (game::FigureSlots::IsFigure(*r)) {
       // A figure: jointed parts in the clothes colours, posed by its clip or breathing at rest.
       const FigureRig::Pose* pose = clips.FigureOf(r->gameObject());
       const FigureRig::Form form = FigureRig::FormOf(r->size);
@@ -405,10 +406,10 @@ void SceneView::Collect(engine::Engine& eng, const ClipPlayer& clips, const glm:
       FigureRig::Parts(skeleton, form, [&](const FigureRig::Part& part) {
         glm::vec4 c;
         switch (part.paint) {
-          case FigureRig::Paint::Pants: c = colour(0); break;
-          case FigureRig::Paint::Shirt: c = colour(1); break;
-          case FigureRig::Paint::Skin: c = colour(2); break;
-          case FigureRig::Paint::Shoes: c = colour(3); break;
+          case FigureRig::Paint::Pants: c = colour(game::FigureSlots::Pants); break;
+          case FigureRig::Paint::Shirt: c = colour(game::FigureSlots::Shirt); break;
+          case FigureRig::Paint::Skin: c = colour(game::FigureSlots::Skin); break;
+          case FigureRig::Paint::Shoes: c = colour(game::FigureSlots::Shoes); break;
           case FigureRig::Paint::EyeDark: c = {0.1f, 0.07f, 0.06f, 1.0f}; break;
           case FigureRig::Paint::EyeWhite: c = {0.97f, 0.97f, 0.95f, 1.0f}; break;
         }

@@ -1,6 +1,7 @@
 #include "app/window/shape_painter.h"
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 
 namespace app::window {
@@ -120,7 +121,22 @@ void ShapePainter::Portrait(ImDrawList* dl, ImVec2 min, ImVec2 size, const Figur
   dl->AddCircleFilled(ImVec2(head.x - headR * 0.38f, head.y + headR * 0.1f), headR * 0.1f, eye, 12);
   dl->AddCircleFilled(ImVec2(head.x + headR * 0.38f, head.y + headR * 0.1f), headR * 0.1f, eye, 12);
   dl->PopClipRect();
-  dl->AddRect(min, max, Colour({1.0f, 1.0f, 1.0f, 0.85f}, alpha, 0.0f), r, 0, std::max(1.5f, 5.0f * scale));
+  if (!f.player) {
+    dl->AddRect(min, max, Colour({1.0f, 1.0f, 1.0f, 0.85f}, alpha, 0.0f), r, 0, std::max(1.5f, 5.0f * scale));
+    return;
+  }
+  const glm::vec4 gold{1.0f, 0.82f, 0.25f, 1.0f};
+  dl->AddRect(min, max, Colour(gold, alpha, 0.0f), r, 0, std::max(2.5f, 9.0f * scale));
+  // A tab on the frame's top edge.
+  const ImVec2 tabMin = At(min, size, 0.2f, -0.14f), tabMax = At(min, size, 0.8f, 0.1f);
+  dl->AddRectFilled(tabMin, tabMax, Colour(gold, alpha, 0.0f), r * 0.6f);
+  if (ImFont* font = ImGui::GetFont()) {
+    const float px = (tabMax.y - tabMin.y) * 0.8f;
+    const char* you = "YOU";
+    const ImVec2 w = font->CalcTextSizeA(px, FLT_MAX, 0.0f, you);
+    dl->AddText(font, px, ImVec2(0.5f * (tabMin.x + tabMax.x) - 0.5f * w.x, 0.5f * (tabMin.y + tabMax.y) - 0.5f * w.y),
+                Colour({0.15f, 0.1f, 0.05f, 1.0f}, alpha, 0.0f), you);
+  }
 }
 
 void ShapePainter::ButtonFace(ImDrawList* dl, ImVec2 min, ImVec2 size, const glm::vec4& colour, float alpha, float tint,
@@ -137,6 +153,53 @@ void ShapePainter::ButtonFace(ImDrawList* dl, ImVec2 min, ImVec2 size, const glm
   dl->AddRectFilled(fmin, fmax, Colour(pressed ? Shade(colour, 0.9f) : colour, alpha, tint), r);
   dl->AddRectFilled(ImVec2(fmin.x + r * 0.5f, fmin.y + size.y * 0.08f), ImVec2(fmax.x - r * 0.5f, fmin.y + size.y * 0.42f),
                     Colour({1.0f, 1.0f, 1.0f, 0.18f}, alpha), r * 0.8f);
+}
+
+void ShapePainter::Icon(ImDrawList* dl, engine::ButtonIcon icon, ImVec2 min, ImVec2 size, const glm::vec4& colour,
+                        float alpha) {
+  // Drawn in a square centred on the face, a little over half its height.
+  const float s = std::min(size.x, size.y) * 0.56f;
+  const ImVec2 o(min.x + (size.x - s) * 0.5f, min.y + (size.y - s) * 0.5f);
+  auto p = [&](float u, float v) { return ImVec2(o.x + s * u, o.y + s * v); };
+  const ImU32 col = Colour(colour, alpha);
+  const float line = std::max(2.0f, s * 0.09f);
+  switch (icon) {
+    case engine::ButtonIcon::Pause:
+      dl->AddRectFilled(p(0.18f, 0.08f), p(0.40f, 0.92f), col, s * 0.06f);
+      dl->AddRectFilled(p(0.60f, 0.08f), p(0.82f, 0.92f), col, s * 0.06f);
+      break;
+    case engine::ButtonIcon::Sound: {
+      // A speaker and two waves.
+      dl->AddRectFilled(p(0.02f, 0.36f), p(0.22f, 0.64f), col, s * 0.03f);
+      const ImVec2 cone[4] = {p(0.20f, 0.36f), p(0.48f, 0.10f), p(0.48f, 0.90f), p(0.20f, 0.64f)};
+      dl->AddConvexPolyFilled(cone, 4, col);
+      for (float r : {0.22f, 0.40f}) {
+        dl->PathArcTo(p(0.50f, 0.50f), s * r, -0.9f, 0.9f, 12);
+        dl->PathStroke(col, 0, line);
+      }
+      break;
+    }
+    case engine::ButtonIcon::Vibration: {
+      // A phone with shake marks either side.
+      dl->AddRect(p(0.30f, 0.06f), p(0.70f, 0.94f), col, s * 0.08f, 0, line);
+      dl->AddRectFilled(p(0.43f, 0.80f), p(0.57f, 0.85f), col, s * 0.02f);
+      for (float side : {-1.0f, 1.0f}) {
+        const float x0 = 0.5f + side * 0.32f, x1 = 0.5f + side * 0.42f;
+        const ImVec2 zig[4] = {p(x0, 0.26f), p(x1, 0.40f), p(x0, 0.56f), p(x1, 0.72f)};
+        dl->AddPolyline(zig, 4, col, 0, line * 0.8f);
+      }
+      break;
+    }
+    case engine::ButtonIcon::None: break;
+  }
+}
+
+void ShapePainter::Plate(ImDrawList* dl, ImVec2 min, ImVec2 size, float alpha, bool pressed) {
+  const float inset = std::min(size.y * 0.08f, 8.0f);
+  const ImVec2 a(min.x + inset, min.y + inset), b(min.x + size.x - inset, min.y + size.y - inset);
+  const float r = std::min(size.y * 0.25f, 18.0f);
+  dl->AddRectFilled(a, b, Colour({0.06f, 0.08f, 0.14f, pressed ? 0.85f : 0.7f}, alpha), r);
+  dl->AddRect(a, b, Colour({1.0f, 1.0f, 1.0f, 0.25f}, alpha), r, 0, 2.0f);
 }
 
 }  // namespace app::window

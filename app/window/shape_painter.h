@@ -7,6 +7,7 @@
 
 #include <glm/glm.hpp>
 
+#include "engine/ui/button_icon.h"
 #include "engine/ui/image.h"
 
 namespace app::window {
@@ -19,6 +20,7 @@ class ShapePainter {
     glm::vec4 hair{0.25f, 0.16f, 0.1f, 1.0f};
     glm::vec4 shirt{0.9f, 0.3f, 0.3f, 1.0f};
     glm::vec4 background{0.2f, 0.25f, 0.4f, 1.0f};
+    bool player = false;  // framed in gold, with a "YOU" tag
   };
 
   // A colour with the element's alpha and tint (0 … 1 toward white) applied.
@@ -35,6 +37,10 @@ class ShapePainter {
   // A raised, rounded button face; `pressed` sinks it.
   static void ButtonFace(ImDrawList* dl, ImVec2 min, ImVec2 size, const glm::vec4& colour, float alpha, float tint,
                          bool pressed, float scale);
+  // A button's picture, centred on its face.
+  static void Icon(ImDrawList* dl, engine::ButtonIcon icon, ImVec2 min, ImVec2 size, const glm::vec4& colour, float alpha);
+  // The dark rounded plate under a plain text button.
+  static void Plate(ImDrawList* dl, ImVec2 min, ImVec2 size, float alpha, bool pressed);
 };
 
 }  // namespace app::window

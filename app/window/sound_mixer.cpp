@@ -5,10 +5,13 @@
 
 namespace app::window {
 
-void SoundMixer::Play(std::shared_ptr<const std::vector<float>> samples, float pitch, float volume) {
+void SoundMixer::Play(std::shared_ptr<const std::vector<float>> samples, float pitch, float volume, float pan) {
   if (!samples || samples->empty() || volume <= 0.0f) return;
   if (voices_.size() >= kMaxVoices) voices_.erase(voices_.begin());
-  voices_.push_back({std::move(samples), 0.0, std::clamp(static_cast<double>(pitch), 0.25, 4.0), std::min(volume, 1.0f)});
+  // Equal power, scaled so that the centre keeps both sides at full gain.
+  const float angle = (std::clamp(pan, -1.0f, 1.0f) + 1.0f) * 0.25f * 3.14159265f;
+  voices_.push_back({std::move(samples), 0.0, std::clamp(static_cast<double>(pitch), 0.25, 4.0), std::min(volume, 1.0f),
+                     std::cos(angle) * 1.41421356f, std::sin(angle) * 1.41421356f});
 }
 
 void SoundMixer::Mix(float* out, int frames, int channels) {
@@ -22,7 +25,14 @@ void SoundMixer::Mix(float* out, int frames, int channels) {
       const double frac = v.position - static_cast<double>(i);
       const float a = s[i], b = i + 1 < s.size() ? s[i + 1] : 0.0f;
       const float x = v.gain * static_cast<float>(a + (b - a) * frac);
-      for (int c = 0; c < channels; ++c) out[static_cast<size_t>(f) * static_cast<size_t>(channels) + static_cast<size_t>(c)] += x;
+      float* frame = out + static_cast<size_t>(f) * static_cast<size_t>(channels);
+      if (channels == 1) {
+        frame[0] += x * 0.5f * (v.left + v.right);
+      } else {
+        frame[0] += x * v.left;
+        frame[1] += x * v.right;
+        for (int c = 2; c < channels; ++c) frame[c] += x * 0.5f * (v.left + v.right);
+      }
       v.position += v.rate;
     }
   }

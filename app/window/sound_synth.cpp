@@ -64,17 +64,108 @@ void AddNotes(std::vector<float>& out, int rate, const std::vector<Note>& notes,
   }
 }
 
+// A one-pole low-pass over the noise source, `cutoff` in Hz.
+class Muffled {
+ public:
+  Muffled(int rate, double cutoff) : a_(1.0 - std::exp(-kTwoPi * cutoff / rate)) {}
+  double Next(Noise& noise) { return y_ += a_ * (noise.Next() - y_); }
+
+ private:
+  double a_, y_ = 0.0;
+};
+
+// `seconds` of samples, each `at(t)` at its time t; `at` keeps its own state from sample to sample.
+template <class F>
+std::vector<float> Render(double seconds, int rate, F at) {
+  std::vector<float> out(static_cast<size_t>(seconds * rate));
+  for (size_t i = 0; i < out.size(); ++i) out[i] = static_cast<float>(at(static_cast<double>(i) / rate));
+  return out;
+}
+
+// The racket's pock: a hard, hollow knock of the strings with a little ring of the frame.
 std::vector<float> Hit(int rate) {
-  std::vector<float> out(static_cast<size_t>(0.14 * rate));
   Noise noise;
-  for (size_t i = 0; i < out.size(); ++i) {
-    const double t = static_cast<double>(i) / rate;
-    const double pock = 0.6 * std::sin(kTwoPi * 540.0 * t) * std::exp(-t / 0.016);
-    const double body = 0.35 * std::sin(kTwoPi * 190.0 * t) * std::exp(-t / 0.04);
-    const double click = 0.4 * noise.Next() * std::exp(-t / 0.005);
-    out[i] = static_cast<float>(pock + body + click);
+  Muffled knock(rate, 2500.0);
+  return Render(0.12, rate, [&](double t) {
+    const double strings = 0.55 * std::sin(kTwoPi * 1150.0 * t) * std::exp(-t / 0.008);
+    const double hollow = 0.45 * std::sin(kTwoPi * 430.0 * t + 0.4) * std::exp(-t / 0.022);
+    const double frame = 0.12 * std::sin(kTwoPi * 2900.0 * t) * std::exp(-t / 0.03);
+    return strings + hollow + frame + 0.7 * knock.Next(noise) * std::exp(-t / 0.003);
+  });
+}
+
+// The ball on the court: a soft, low thud.
+std::vector<float> Bounce(int rate) {
+  Noise noise;
+  Muffled dull(rate, 900.0);
+  return Render(0.1, rate, [&](double t) {
+    const double thud = 0.6 * std::sin(kTwoPi * (170.0 - 300.0 * t) * t) * std::exp(-t / 0.02);
+    return thud + 0.8 * dull.Next(noise) * std::exp(-t / 0.006);
+  });
+}
+
+// The ball in the net: a dull shake of the mesh.
+std::vector<float> Net(int rate) {
+  Noise noise;
+  Muffled mesh(rate, 700.0);
+  return Render(0.3, rate, [&](double t) {
+    const double rattle = 1.4 * mesh.Next(noise) * std::exp(-t / 0.07) * (0.7 + 0.3 * std::sin(kTwoPi * 28.0 * t));
+    return rattle + 0.35 * std::sin(kTwoPi * 95.0 * t) * std::exp(-t / 0.05);
+  });
+}
+
+// Applause: many hands, each clap a short burst of bright noise, swelling and dying away.
+std::vector<float> Applause(int rate, double seconds) {
+  std::vector<float> out(static_cast<size_t>(seconds * rate));
+  Noise noise, timing;
+  const auto clap = static_cast<size_t>(0.012 * rate);
+  for (double at = 0.0; at < seconds - 0.02;) {
+    at += 0.004 + 0.012 * (0.5 + 0.5 * timing.Next());  // about 120 claps a second
+    const double env = std::min(1.0, at / 0.15) * std::exp(-2.2 * std::max(0.0, at - 0.5) / seconds);
+    const double gain = env * (0.15 + 0.1 * timing.Next());
+    Muffled body(rate, 2500.0 + 1500.0 * timing.Next());
+    const auto first = static_cast<size_t>(at * rate);
+    for (size_t i = 0; i < clap && first + i < out.size(); ++i) {
+      const double t = static_cast<double>(i) / rate;
+      out[first + i] += static_cast<float>(gain * (noise.Next() - body.Next(noise)) * std::exp(-t / 0.0035));
+    }
   }
   return out;
+}
+
+// The crowd's groan: many voices on a falling "oh", through a dull filter.
+std::vector<float> Groan(int rate) {
+  const double seconds = 1.3;
+  std::vector<float> out(static_cast<size_t>(seconds * rate));
+  Noise noise;
+  Muffled breath(rate, 500.0);
+  const double voices[] = {150.0, 183.0, 207.0, 231.0, 262.0, 296.0};
+  double phases[6] = {0, 1, 2, 3, 4, 5};
+  double low = 0.0;
+  for (size_t i = 0; i < out.size(); ++i) {
+    const double t = static_cast<double>(i) / rate;
+    double v = 0.0;
+    for (int k = 0; k < 6; ++k) {
+      phases[k] += kTwoPi * voices[k] * (1.0 - 0.22 * t / seconds) / rate;
+      v += std::sin(phases[k]) + 0.5 * std::sin(2.0 * phases[k]) + 0.25 * std::sin(3.0 * phases[k]);
+    }
+    low += (1.0 - std::exp(-kTwoPi * 650.0 / rate)) * (v - low);
+    const double env = std::min(1.0, t / 0.12) * std::pow(std::max(0.0, 1.0 - t / seconds), 1.5);
+    out[i] = static_cast<float>(env * (0.09 * low + 0.5 * breath.Next(noise)));
+  }
+  return out;
+}
+
+// The stands between points: a low murmur of talk, faded at both ends so that copies overlap.
+std::vector<float> Murmur(int rate) {
+  const double seconds = 4.0;
+  Noise noise;
+  Muffled talk(rate, 380.0), hiss(rate, 1400.0);
+  return Render(seconds, rate, [&](double t) {
+    const double swell = 0.75 + 0.25 * std::sin(kTwoPi * 0.7 * t) * std::sin(kTwoPi * 0.23 * t + 1.0);
+    const double edge = std::min({1.0, t / 0.6, (seconds - t) / 0.6});
+    return edge * swell * (2.2 * talk.Next(noise) + 0.25 * hiss.Next(noise));
+  });
 }
 
 std::vector<float> Fireball(int rate) {
@@ -113,7 +204,8 @@ std::vector<float> Limited(std::vector<float> s) {
 
 std::string SoundSynth::Resolve(std::string_view clip) {
   const std::string s = Lower(clip);
-  for (const char* exact : {"hit", "score", "lose", "matchpoint", "fireball", "click", "coin"})
+  for (const char* exact : {"hit", "score", "lose", "matchpoint", "fireball", "click", "coin", "bounce", "net",
+                            "applause", "groan", "murmur", "tournament jingle"})
     if (s == exact) return exact;
   if (Has(s, {"jingle", "result", "fanfare"})) return Has(s, {"lose", "loss", "fail", "sad"}) ? "lose jingle" : "win jingle";
   if (Has(s, {"match"})) return "matchpoint";
@@ -132,6 +224,23 @@ std::vector<float> SoundSynth::Synthesize(std::string_view clip, int rate) {
   std::vector<float> out;
   if (name == "hit") {
     out = Hit(rate);
+  } else if (name == "bounce") {
+    out = Bounce(rate);
+  } else if (name == "net") {
+    out = Net(rate);
+  } else if (name == "applause") {
+    out = Applause(rate, 2.4);
+  } else if (name == "groan") {
+    out = Groan(rate);
+  } else if (name == "murmur") {
+    out = Murmur(rate);
+  } else if (name == "tournament jingle") {
+    // A short fanfare: up the chord twice, then the chord held.
+    AddNotes(out, rate,
+             {{0.0, 523.0, 0.18, 0.4}, {0.1, 659.0, 0.18, 0.4}, {0.2, 784.0, 0.18, 0.4}, {0.3, 1047.0, 0.25, 0.45},
+              {0.5, 784.0, 0.15, 0.35}, {0.6, 1047.0, 0.15, 0.4}, {0.7, 1319.0, 0.3, 0.45},
+              {0.9, 523.0, 1.1, 0.35}, {0.9, 659.0, 1.1, 0.3}, {0.9, 784.0, 1.1, 0.3}, {0.9, 1047.0, 1.1, 0.35}},
+             0.35);
   } else if (name == "fireball") {
     out = Fireball(rate);
   } else if (name == "score") {

@@ -1,7 +1,8 @@
 #pragma once
 // Synthesizes the game's short sound effects from their clip names, so that no sound files are
-// needed. Known clips: "hit", "score", "lose", "matchpoint", "fireball", and the result jingles
-// ("win jingle", "lose jingle"). Other names are matched by what they contain ("click", "coin",
+// needed. Known clips: "hit" (the racket's pock), "bounce", "net", "score", "lose", "matchpoint",
+// "fireball", the crowd's "applause", "groan" and "murmur", and the jingles ("win jingle", "lose
+// jingle", "tournament jingle"). Other names are matched by what they contain ("click", "coin",
 // "diamond", "unlock", "win", "fire", …); anything else is a soft blip. Samples are mono, in
 // [−1, 1].
 

@@ -12,7 +12,7 @@
 #include "app/autoplay_bot.h"
 #include "app/game_setup.h"
 #include "engine/scene/engine.h"
-#include "game/scenes/scene_names.h"
+#include "game/shared/scene_names.h"
 
 namespace benchsupport {
 

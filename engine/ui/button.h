@@ -6,6 +6,7 @@
 #include <string>
 
 #include "engine/core/math.h"
+#include "engine/ui/button_icon.h"
 #include "engine/scene/component.h"
 
 namespace engine {
@@ -20,6 +21,7 @@ class Button final : public Component {
   float labelPixels = 0.0f;
   // False: the label alone, without a face (a plain text style).
   bool face = true;
+  ButtonIcon icon = ButtonIcon::None;
   std::function<void()> onClick;
 
   Button() = default;

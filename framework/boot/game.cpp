@@ -2,7 +2,14 @@
 
 #include <memory>
 
+#include "engine/core/process_state.h"
+
 namespace framework {
+
+namespace {
+[[maybe_unused]] const bool kResetRegistered =
+    engine::ProcessState::Register("Game", 3, [] { Game::Close(); });
+}  // namespace
 
 namespace {
 struct Slots {

@@ -1,9 +1,15 @@
 #include "framework/boot/game_main.h"
 
+#include "engine/core/process_state.h"
 #include "engine/scene/game_object.h"
 #include "framework/boot/common_define.h"
 
 namespace framework {
+
+namespace {
+[[maybe_unused]] const bool kResetRegistered =
+    engine::ProcessState::Register("GameMain", 3, [] { GameMain::ResetForTests(); });
+}  // namespace
 
 GameMain* GameMain::Instance = nullptr;
 std::function<void()> GameMain::UpdateCallback;

@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/assets/builtin_assets.h"
+#include "engine/core/process_state.h"
 #include "engine/store/player_prefs.h"
 #include "framework/boot/boot_format.h"
 #include "framework/boot/frame_i18n.h"
@@ -27,6 +28,11 @@
 #include "platform/uikit/ui_system.h"
 
 namespace framework {
+
+namespace {
+[[maybe_unused]] const bool kResetRegistered =
+    engine::ProcessState::Register("GameStartEntity", 3, [] { GameStartEntity::ResetForTests(); });
+}  // namespace
 
 namespace {
 

@@ -2,11 +2,17 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/core/process_state.h"
 #include "framework/boot/boot_format.h"
 #include "framework/core/log/log.h"
 #include "framework/core/resources/resources_mgr_service.h"
 
 namespace framework {
+
+namespace {
+[[maybe_unused]] const bool kResetRegistered =
+    engine::ProcessState::Register("IconHelper::IconMapping", 3, [] { IconHelper::IconMapping.clear(); });
+}  // namespace
 
 std::map<std::string, std::string, std::less<>> IconHelper::IconMapping;
 

@@ -11,16 +11,14 @@
 #include "framework/core/update/request_task_queue_service.h"
 #include "platform/io/gzip.h"
 #include "platform/io/hashes.h"
+#include "platform/io/safe_name.h"
 
 namespace framework {
 
 namespace {
 
 bool SameLowerHex(const std::string& a, const std::optional<std::string>& b) {
-  if (!b || a.size() != b->size()) return false;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (a[i] != static_cast<char>(std::tolower(static_cast<unsigned char>((*b)[i])))) return false;
-  return true;
+  return b && platform::SameHexDigest(a, *b);
 }
 
 uint64_t CapOf(std::optional<int64_t> signedSize, uint64_t fallback) {

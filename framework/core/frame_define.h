@@ -12,10 +12,10 @@ class FrameDefine {
   // Broadcast once the interpreter's delegate shapes are registered; payload: the interpreter domain.
   static constexpr std::string_view KEY_REGISTER_EVENT = "KEY_REGISTER_EVENT";
 
-  // The start-up road's local files and keys.
+  // The start-up road's local files and keys (WITHOUT_EXTEN, sic, as published).
   static constexpr std::string_view GAME_VERSION_NAME_WITHOUT_EXTEN = "GameResVersion";
   static constexpr std::string_view GAME_VERSION_NAME = "GameResVersion.dat";
-  // Retries of the version request after its first failure.
+  // Retries of the version request after its first failure. Spelled so (sic) as published.
   static constexpr int TRY_COUTN = 1;
   static constexpr std::string_view DllName = "wenli_c.webp";
   static constexpr std::string_view DatabaseName = "wenli_b.dll";

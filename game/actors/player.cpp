@@ -12,8 +12,8 @@
 #include "game/ambience/random_pitch.h"
 #include "game/match/ball.h"
 #include "game/match/game_manager.h"
-#include "game/progress/prefs_keys.h"
 #include "game/progress/saved_progress.h"
+#include "game/shared/prefs_keys.h"
 #include "services/localization/language_setting.h"
 
 namespace game {

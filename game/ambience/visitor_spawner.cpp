@@ -8,7 +8,8 @@
 #include "engine/scene/engine.h"
 #include "game/ambience/visitor.h"
 #include "game/match/game_manager.h"
-#include "game/progress/prefs_keys.h"
+#include "game/shared/figure_slots.h"
+#include "game/shared/prefs_keys.h"
 
 namespace game {
 
@@ -66,12 +67,13 @@ void VisitorSpawner::Seat(const engine::Vec3& rowAnchor, int seat) {
   }
   if (v && v->eyes) v->eyes->speed = eyeSpeed;
 
-  const engine::MaterialRef picks[4] = {Pick(random, pants), Pick(random, shirts), Pick(random, skinTones),
-                                        Pick(random, shoes)};
+  // In slot order (FigureSlots).
+  const engine::MaterialRef picks[FigureSlots::Count] = {Pick(random, pants), Pick(random, shirts),
+                                                         Pick(random, skinTones), Pick(random, shoes)};
   if (v && v->rend) {
     std::vector<engine::MaterialRef> slots = v->rend->sharedMaterials();
-    if (slots.size() < 4) slots.resize(4, slots.empty() ? nullptr : slots.back());
-    for (size_t s = 0; s < 4; ++s)
+    if (slots.size() < FigureSlots::Count) slots.resize(FigureSlots::Count, slots.empty() ? nullptr : slots.back());
+    for (size_t s = 0; s < FigureSlots::Count; ++s)
       if (picks[s]) slots[s] = picks[s];
     v->rend->SetSharedMaterials(std::move(slots));
   }

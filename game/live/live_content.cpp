@@ -7,7 +7,7 @@
 #include "engine/core/console.h"
 #include "engine/store/player_prefs.h"
 #include "game/progress/character_roster.h"
-#include "game/progress/prefs_keys.h"
+#include "game/shared/prefs_keys.h"
 #include "game/tuning/character_list.h"
 
 namespace game {

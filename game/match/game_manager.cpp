@@ -6,15 +6,16 @@
 #include "engine/scene/engine.h"
 #include "engine/store/prefs_transaction.h"
 #include "framework/core/event/app_event.h"
+#include "framework/core/event/event_keys.h"
 #include "game/actors/opponent.h"
 #include "game/actors/player.h"
 #include "game/actors/powerup_ball_spawner.h"
 #include "game/ambience/visitor_spawner.h"
 #include "game/match/ball.h"
-#include "game/match/match_info.h"
-#include "game/progress/prefs_keys.h"
 #include "game/progress/saved_progress.h"
-#include "game/scenes/scene_names.h"
+#include "game/shared/match_info.h"
+#include "game/shared/prefs_keys.h"
+#include "game/shared/scene_names.h"
 #include "services/ads/ads_manager.h"
 #include "services/analytics/analytics_manager.h"
 
@@ -324,7 +325,7 @@ engine::Sequence GameManager::BonusDone() {
   co_await Wait(1.0);
   if (transition) transition->SetTrigger("transition");
   co_await Wait(0.25);
-  framework::AppEvent::BroadCastEvent("Interstital");
+  framework::AppEvent::BroadCastEvent(framework::EventKeys::Interstital);
   engine().scenes().LoadScene(SceneNames::Game);
 }
 

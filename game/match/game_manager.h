@@ -17,8 +17,8 @@
 #include "engine/scene/prefab.h"
 #include "engine/scene/ref.h"
 #include "engine/ui/text.h"
-#include "game/match/color_scheme.h"
 #include "game/match/match_log.h"
+#include "game/shared/color_scheme.h"
 
 namespace game {
 

@@ -2,6 +2,7 @@
 
 #include "engine/render/mesh_renderer.h"
 #include "game/progress/modify_outfit.h"
+#include "game/shared/figure_slots.h"
 
 namespace game {
 
@@ -11,8 +12,8 @@ CharacterPortrait::Colors CharacterPortrait::Film() const {
   if (!m) return c;
   if (const auto* body = m->character.get()) {
     const auto& slots = body->sharedMaterials();
-    if (slots.size() > 1 && slots[1]) c.shirt = slots[1]->color;
-    if (slots.size() > 2 && slots[2]) c.skin = slots[2]->color;
+    if (slots.size() > FigureSlots::Shirt && slots[FigureSlots::Shirt]) c.shirt = slots[FigureSlots::Shirt]->color;
+    if (slots.size() > FigureSlots::Skin && slots[FigureSlots::Skin]) c.skin = slots[FigureSlots::Skin]->color;
   }
   for (const auto& style : m->hair) {
     if (!style || !style->activeSelf()) continue;

@@ -20,6 +20,7 @@ class CharacterPortrait final : public engine::Component {
 
   // --- scene values ---
   engine::Ref<ModifyOutfit> subject;  // the filmed model
+  bool player = false;                // the player's own: framed so as to be found at a glance
 
   // The look of the subject now; the defaults when it is gone.
   Colors Film() const;

@@ -1,7 +1,7 @@
 #include "game/progress/character_roster.h"
 
 #include "game/progress/outfit.h"
-#include "game/progress/prefs_keys.h"
+#include "game/shared/prefs_keys.h"
 
 namespace game {
 

@@ -1,8 +1,8 @@
 #include "game/progress/cup.h"
 
 #include "engine/scene/engine.h"
-#include "game/progress/prefs_keys.h"
 #include "game/progress/saved_progress.h"
+#include "game/shared/prefs_keys.h"
 
 namespace game {
 

@@ -6,11 +6,11 @@
 #include "engine/render/camera.h"
 #include "engine/scene/engine.h"
 #include "engine/store/prefs_transaction.h"
-#include "game/match/match_info.h"
-#include "game/progress/prefs_keys.h"
 #include "game/progress/saved_progress.h"
 #include "game/progress/tournament_progress.h"
-#include "game/scenes/scene_names.h"
+#include "game/shared/match_info.h"
+#include "game/shared/prefs_keys.h"
+#include "game/shared/scene_names.h"
 #include "services/localization/language_setting.h"
 
 namespace game {

@@ -4,8 +4,9 @@
 
 #include "engine/core/console.h"
 #include "engine/scene/engine.h"
-#include "game/progress/prefs_keys.h"
 #include "game/progress/saved_progress.h"
+#include "game/shared/figure_slots.h"
+#include "game/shared/prefs_keys.h"
 
 namespace game {
 
@@ -57,10 +58,10 @@ void ModifyOutfit::SetOutfit(bool editor) {
   if (!outfit) return;
   const Outfit& o = *outfit;
   if (auto* body = character.get()) {
-    SetSlot(*body, 0, o.pants, editor);
-    SetSlot(*body, 1, o.shirt, editor);
-    SetSlot(*body, 2, o.skin, editor);
-    SetSlot(*body, 3, o.shoes, editor);
+    SetSlot(*body, FigureSlots::Pants, o.pants, editor);
+    SetSlot(*body, FigureSlots::Shirt, o.shirt, editor);
+    SetSlot(*body, FigureSlots::Skin, o.skin, editor);
+    SetSlot(*body, FigureSlots::Shoes, o.shoes, editor);
   }
   if (auto* r = racket.get()) SetSlot(*r, 0, o.racket, editor);
   for (size_t i = 0; i < hair.size(); ++i) {

@@ -5,14 +5,15 @@
 
 #include "engine/core/console.h"
 #include "engine/scene/engine.h"
+#include "engine/store/prefs_transaction.h"
 #include "game/live/live_content.h"
 #include "game/progress/character_roster.h"
 #include "game/progress/modify_outfit.h"
 #include "game/progress/outfit.h"
-#include "engine/store/prefs_transaction.h"
-#include "game/progress/prefs_keys.h"
 #include "game/progress/saved_progress.h"
-#include "game/scenes/scene_names.h"
+#include "game/shared/prefs_keys.h"
+#include "game/shared/scene_names.h"
+#include "services/localization/language_setting.h"
 
 namespace game {
 
@@ -81,9 +82,20 @@ void PlayerShop::UpdateCamera() {
     nameLabel->text = names[static_cast<size_t>(character)];
   const bool locked = !CharacterRoster::Available(engine().prefs(), character);
   if (unlockButton) unlockButton->SetActive(locked);
+  UpdateUnlockHint(locked);
   if (selectButton) selectButton->SetActive(!locked);
   if (leftButton) leftButton->SetActive(current_ > 0);
   if (rightButton) rightButton->SetActive(current_ < mannequinCount_ - 1);
+}
+
+void PlayerShop::UpdateUnlockHint(bool locked) {
+  if (!unlockHint) return;
+  const int balance = SavedProgress::Get(engine().prefs(), PrefsKeys::Diamonds);
+  const bool short_ = locked && balance < costs;
+  unlockHint->gameObject().SetActive(short_);
+  if (short_)
+    unlockHint->text = services::LanguageSetting::Instance().GetText("Not enough diamonds") + " (" +
+                       std::to_string(balance) + " / " + std::to_string(costs) + ")";
 }
 
 void PlayerShop::UpdateDiamondsLabel() {
@@ -106,6 +118,7 @@ void PlayerShop::Unlock() {
   }
   if (unlockButton) unlockButton->SetActive(false);
   if (selectButton) selectButton->SetActive(true);
+  UpdateUnlockHint(false);
   UpdateDiamondsLabel();
 }
 

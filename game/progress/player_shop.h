@@ -30,6 +30,8 @@ class PlayerShop final : public engine::Component {
   engine::Ref<engine::GameObject> rightButton;    // shows the next character
   engine::Ref<engine::GameObject> leftButton;     // shows the previous one
   engine::Ref<engine::GameObject> unlockButton;   // shown while the character shown is locked
+  // Optional: under the unlock control while the balance is short of the price, saying so.
+  engine::Ref<engine::Text> unlockHint;
   int costs = 25;                                 // price of one locked character, in diamonds
   // Shown exactly while the unlock control is hidden, so that a locked character cannot be selected.
   engine::Ref<engine::GameObject> selectButton;
@@ -52,6 +54,7 @@ class PlayerShop final : public engine::Component {
  private:
   void UpdateCamera();
   void UpdateDiamondsLabel();
+  void UpdateUnlockHint(bool locked);
   engine::Vec3 SlotPosition(int index) const;
   int Character(int slot) const { return slot >= 0 && slot < static_cast<int>(roster_.size()) ? roster_[static_cast<size_t>(slot)] : slot; }
 

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "engine/core/console.h"
-#include "game/progress/prefs_keys.h"
+#include "game/shared/prefs_keys.h"
 
 namespace game {
 

@@ -1,8 +1,8 @@
 #include "game/progress/tournament_progress.h"
 
 #include "engine/store/prefs_transaction.h"
-#include "game/progress/prefs_keys.h"
 #include "game/progress/saved_progress.h"
+#include "game/shared/prefs_keys.h"
 
 namespace game {
 

@@ -1,5 +1,7 @@
 #include "game/scenes/character_model.h"
 
+#include "game/shared/figure_slots.h"
+
 namespace game {
 
 using engine::GameObject;
@@ -26,7 +28,7 @@ CharacterModel CharacterModel::Build(SceneKit& kit, const std::string& name, Gam
   m.root->transform().SetLocalRotation(engine::Euler(0.0f, yaw, 0.0f));
   GameObject* body = kit.Shape("Body", PrimitiveShape::Capsule, pants, {0.0f, 0.95f, 0.0f}, {0.56f, 1.9f, 0.4f}, m.root);
   auto* bodyRenderer = body->GetComponent<engine::MeshRenderer>();
-  bodyRenderer->SetSharedMaterials({pants, shirt, skin, shoes});
+  bodyRenderer->SetSharedMaterials(FigureSlots::Of(pants, shirt, skin, shoes));
 
   m.head = kit.Empty("Head", m.root, {0.0f, 1.7f, 0.0f});
   struct Part {
@@ -77,7 +79,10 @@ CharacterModel CharacterModel::Build(SceneKit& kit, const std::string& name, Gam
   kit.Shape("Bridge", PrimitiveShape::Box, dark, {0.0f, 0.01f, 0.222f}, {0.04f, 0.015f, 0.015f}, glasses);
   glasses->SetActive(false);
   outfit->glasses = glasses;
-  GameObject* skirt = kit.Shape("Skirt", PrimitiveShape::Cone, skirtMat, {0.0f, 0.82f, 0.0f}, {0.74f, 0.4f, 0.6f}, m.root);
+  // Wider and deeper than the hips all the way up to the shirt, so that the shorts never show
+  // through it.
+  GameObject* skirt =
+      kit.Shape("Skirt", PrimitiveShape::Cylinder, skirtMat, {0.0f, 0.82f, 0.0f}, {0.52f, 0.42f, 0.4f}, m.root);
   skirt->SetActive(false);
   outfit->skirt = skirt;
 

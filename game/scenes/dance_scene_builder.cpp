@@ -13,7 +13,7 @@
 #include "game/progress/ui_follow_transform.h"
 #include "game/scenes/character_model.h"
 #include "game/scenes/scene_kit.h"
-#include "game/scenes/scene_names.h"
+#include "game/shared/scene_names.h"
 
 namespace game {
 
@@ -112,6 +112,7 @@ void DanceSceneBuilder::Build(engine::Scene& scene) const {
                                                    {2.0f * static_cast<float>(k), 0.0f, 0.0f}, 180.0f, o);
     auto* portrait = c.root->AddComponent<CharacterPortrait>();
     portrait->subject = c.outfit;
+    portrait->player = o.player;
     dance->characters.push_back(c.outfit);
     dance->characterTextures.push_back(portrait);
   }

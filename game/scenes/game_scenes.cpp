@@ -7,8 +7,8 @@
 #include "game/live/live_content.h"
 #include "game/scenes/dance_scene_builder.h"
 #include "game/scenes/match_scene_builder.h"
-#include "game/scenes/scene_names.h"
 #include "game/scenes/shop_scene_builder.h"
+#include "game/shared/scene_names.h"
 
 namespace game {
 

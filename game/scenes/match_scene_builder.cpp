@@ -36,6 +36,7 @@
 #include "game/match/target.h"
 #include "game/scenes/character_model.h"
 #include "game/scenes/scene_kit.h"
+#include "game/shared/figure_slots.h"
 
 namespace game {
 
@@ -147,7 +148,7 @@ engine::PrefabRef SpectatorPrefab(const Palette& p) {
     SceneKit kit(s);
     GameObject* go = kit.Shape("Spectator", PrimitiveShape::Capsule, p.shorts, {0.0f, 0.55f, 0.0f}, {0.5f, 1.1f, 0.4f});
     auto* body = go->GetComponent<engine::MeshRenderer>();
-    body->SetSharedMaterials({p.shorts, p.playerShirt, p.skin, p.racket});
+    body->SetSharedMaterials(FigureSlots::Of(p.shorts, p.playerShirt, p.skin, p.racket));
     body->castShadows = false;
     auto* visitor = go->AddComponent<Visitor>();
     visitor->rend = body;
@@ -228,7 +229,7 @@ void Referee(SceneKit& kit, const MatchSceneValues& v, const Palette& p) {
   GameObject* ref = kit.Empty("Referee", nullptr, v.refereePos);
   // Seated like a spectator: the body centred on the seat, the eyes 1 above it.
   GameObject* body = kit.Shape("Body", PrimitiveShape::Capsule, p.shorts, Vec3(0.0f), {0.5f, 1.1f, 0.4f}, ref);
-  body->GetComponent<engine::MeshRenderer>()->SetSharedMaterials({p.net, p.netTape, p.skin, p.net});
+  body->GetComponent<engine::MeshRenderer>()->SetSharedMaterials(FigureSlots::Of(p.net, p.netTape, p.skin, p.net));
   kit.Shape("Eyes", PrimitiveShape::Box, p.net, {0.0f, 1.0f, 0.2f}, {0.22f, 0.05f, 0.02f}, ref);
   ref->AddComponent<RotateReferee>();
   // Facing the court until the first ball is in play.
@@ -273,16 +274,8 @@ engine::AudioSource* Sound(SceneKit& kit, const std::string& name, GameObject* p
   return a;
 }
 
-}  // namespace
-
-void MatchSceneBuilder::Build(engine::Scene& scene, bool bonus) const {
-  const MatchSceneValues& v = tuning_.match;
-  SceneKit kit(scene);
-  Palette p;
-  engine::Engine& eng = scene.engine();
-  eng.renderSettings().fogColor = {0.62f, 0.74f, 0.88f, 1.0f};
-
-  // --- court ---
+// The court: ground, lines, net and stands.
+void BuildCourt(SceneKit& kit, const MatchSceneValues& v, const Palette& p) {
   GameObject* ground = kit.Shape("Ground", PrimitiveShape::Plane, p.floor, Vec3(0.0f), {80.0f, 1.0f, 120.0f});
   ground->SetTag("Ground");
   ground->AddComponent<engine::PlaneCollider>();
@@ -310,15 +303,18 @@ void MatchSceneBuilder::Build(engine::Scene& scene, bool bonus) const {
   kit.Shape("Stand far", PrimitiveShape::Box, p.stadium, {0.0f, 2.0f, -22.0f}, {40.0f, 4.0f, 2.0f});
   for (float sx : {-1.0f, 1.0f})
     kit.Shape("Stand side", PrimitiveShape::Box, p.stadium, {sx * 11.0f, 1.2f, 0.0f}, {2.0f, 2.4f, 44.0f});
+}
 
-  // --- the match controller (made early: the triggers refer to it) ---
+// The match controller, made early: the triggers refer to it.
+GameManager* BuildMatchController(SceneKit& kit, const Tuning& t, const Palette& p, bool bonus) {
+  const MatchSceneValues& v = t.match;
   GameObject* gmObject = kit.Empty("GameManager");
   auto* gm = gmObject->AddComponent<GameManager>();
   gm->bonus = bonus;
   gm->playerServeOnly = v.playerServeOnly;
   gm->maxBonusTargets = v.maxBonusTargets;
-  gm->characterAvailableAt = tuning_.shop.availableMark;
-  gm->bonusTargetDiamonds = tuning_.rewards.bonusTargetDiamonds;
+  gm->characterAvailableAt = t.shop.availableMark;
+  gm->bonusTargetDiamonds = t.rewards.bonusTargetDiamonds;
   gm->colorSchemes = v.colorSchemes;
   gm->floor = p.floor;
   gm->stadium = p.stadium;
@@ -343,8 +339,12 @@ void MatchSceneBuilder::Build(engine::Scene& scene, bool bonus) const {
   GameObject* oppSpawn = kit.Empty("Opponent serve spawn", nullptr, v.opponentSpawnPos);
   gm->spawnPos = spawn;
   gm->opponentSpawnPos = oppSpawn;
+  return gm;
+}
 
-  // --- characters ---
+// The player and the opponent, with their effects and sounds; the bonus round's target.
+void BuildCharacters(SceneKit& kit, const Tuning& t, const Palette& p, bool bonus, GameManager* gm) {
+  const MatchSceneValues& v = t.match;
   // Dressed at creation: the player in "Player_" + the selected character, the opponent in
   // "Outfit_" + the stored match number.
   const CharacterModel playerModel = CharacterModel::Build(kit, "Player", nullptr, v.playerStart, 180.0f, {.player = true});
@@ -369,8 +369,8 @@ void MatchSceneBuilder::Build(engine::Scene& scene, bool bonus) const {
   player->powerbarMaxSlowdown = v.powerbarMaxSlowdown;
   player->swipeSensitivity = v.swipeSensitivity;
   player->timeScaleTest = v.timeScaleTest;
-  player->barShotDiamonds = tuning_.rewards.barShotDiamonds;
-  player->barShotMinFill = tuning_.rewards.barShotMinFill;
+  player->barShotDiamonds = t.rewards.barShotDiamonds;
+  player->barShotMinFill = t.rewards.barShotMinFill;
   player->anim = kit.AddAnimator(playerGo, "character");
   player->anim_dance = kit.AddAnimator(kit.Empty("Dance", playerGo), "dance");
   player->head = playerHead;
@@ -395,7 +395,7 @@ void MatchSceneBuilder::Build(engine::Scene& scene, bool bonus) const {
   opponent->force = v.opponentForce;
   opponent->upForce = v.opponentUpForce;
   opponent->moveRange = v.opponentMoveRange;
-  opponent->rules = tuning_.opponent;
+  opponent->rules = t.opponent;
   opponent->anim = kit.AddAnimator(opponentGo, "character");
   opponent->anim_dance = kit.AddAnimator(kit.Empty("Dance", opponentGo), "dance");
   opponent->head = oppHead;
@@ -416,8 +416,11 @@ void MatchSceneBuilder::Build(engine::Scene& scene, bool bonus) const {
     t->anim = kit.AddAnimator(board, "flash");
     t->brokenTarget = ShatteredTarget(v, p);
   }
+}
 
-  // --- camera ---
+void BuildCamera(SceneKit& kit, const MatchSceneValues& v, GameManager* gm) {
+  Player* player = gm->player.get();
+  GameObject* playerGo = &player->gameObject();
   // The scene pose is the pose the camera's own view would take behind the player's start, so that
   // switching the controller on at the first hit moves nothing.
   const Vec3 camStart = v.camIsMove0
@@ -443,8 +446,11 @@ void MatchSceneBuilder::Build(engine::Scene& scene, bool bonus) const {
   gm->cameraMovement = cm;
   gm->cameraZoom = kit.AddAnimator(camGo, "zoom");
   player->cameraMovement = cm;
+}
 
-  // --- ambience ---
+// The crowd, the power-ups, the umpire, confetti and the point sounds.
+void BuildAmbience(SceneKit& kit, const MatchSceneValues& v, const Palette& p, bool bonus, GameManager* gm) {
+  GameObject* gmObject = &gm->gameObject();
   gm->visitors = Crowd(kit, v, p);
   // The bonus round has no power-ups.
   if (!bonus) PowerupSpawner(kit, v, p);
@@ -458,14 +464,29 @@ void MatchSceneBuilder::Build(engine::Scene& scene, bool bonus) const {
   gm->scorePointAudio = Sound(kit, "Score sound", gmObject, "score");
   gm->losePointAudio = Sound(kit, "Lose sound", gmObject, "lose");
   gm->matchPointAudio = Sound(kit, "Match point sound", gmObject, "matchpoint");
+}
 
-  // --- interface ---
-  const Color white{1, 1, 1, 1};
-  const Color gold{1.0f, 0.82f, 0.25f, 1.0f};
-  GameObject* canvas = kit.UiObject("Canvas", nullptr, {0.5f, 0.5f}, {0, 0}, {1080, 1920});
-  canvas->SetActive(false);  // shown by the match controller at creation
-  gm->canvas = canvas;
+// What the interface's parts are built on.
+struct MatchUi {
+  SceneKit& kit;
+  GameObject* canvas;
+  GameManager* gm;
+  Player* player;
+  bool bonus;
+  Color white, gold;
 
+  // The start panel, the header label and the game panel's buttons.
+  void Panels() const;
+  // The score header, and the match point and serve announcements.
+  void Score() const;
+  // The power bar, the hints and the praise texts.
+  void PowerBarAndHints(const MatchSceneValues& v) const;
+  // The pause panel, the bonus round's diamond count and the scene transition.
+  void PauseAndFade() const;
+};
+
+// The start panel, the header label and the game panel's buttons.
+void MatchUi::Panels() const {
   GameObject* startPanel = kit.UiObject("Start panel", canvas, {0.5f, 0.5f}, {0, 0}, {1080, 1920});
   player->startPanel = kit.AddAnimator(startPanel, "hide");
   kit.UiText("Title", startPanel, bonus ? "BONUS ROUND" : "ZEPH TENNIS", {0.5f, 0.8f}, {0, 0}, 110, white);
@@ -478,22 +499,28 @@ void MatchSceneBuilder::Build(engine::Scene& scene, bool bonus) const {
 
   GameObject* gamePanel = kit.UiObject("Game panel", canvas, {0.5f, 0.5f}, {0, 0}, {1080, 1920});
   player->gamePanel = gamePanel;
-  kit.UiButton("Pause button", gamePanel, "II", {0.0f, 1.0f}, {90, -90}, {120, 120}, [gm] { gm->Pause(); });
-  kit.UiButton("Sound button", gamePanel, "Sound", {1.0f, 1.0f}, {-100, -90}, {160, 110}, [gm] { gm->SetAudio(true); });
+  kit.UiButton("Pause button", gamePanel, "II", {0.0f, 1.0f}, {90, -90}, {120, 120}, [gm = gm] { gm->Pause(); })
+      ->icon = engine::ButtonIcon::Pause;
+  kit.UiButton("Sound button", gamePanel, "Sound", {1.0f, 1.0f}, {-100, -90}, {160, 110}, [gm = gm] { gm->SetAudio(true); })
+      ->icon = engine::ButtonIcon::Sound;
   gm->audioLine = &kit.UiImage("Sound strike", gamePanel, {0.9f, 0.2f, 0.2f, 1}, {1.0f, 1.0f}, {-100, -90}, {150, 12},
                                engine::ImageShape::Rect, 11)->gameObject();
   kit.UiButton("Vibration button", gamePanel, "Vibrate", {1.0f, 1.0f}, {-100, -215}, {160, 110},
-               [gm] { gm->SetHaptic(true); });
+               [gm = gm] { gm->SetHaptic(true); })
+      ->icon = engine::ButtonIcon::Vibration;
   gm->vibrateLine = &kit.UiImage("Vibration strike", gamePanel, {0.9f, 0.2f, 0.2f, 1}, {1.0f, 1.0f}, {-100, -215},
                                  {150, 12}, engine::ImageShape::Rect, 11)->gameObject();
   gm->vibrateLine->SetActive(false);  // vibration is on until the button says otherwise
   if (!bonus) {
     kit.UiButton("Character button", gamePanel, "Characters", {1.0f, 1.0f}, {-130, -340}, {220, 110},
-                 [gm] { gm->CharacterSelection(); });
+                 [gm = gm] { gm->CharacterSelection(); });
     gm->characterAvailableIcon = &kit.UiImage("Character available", gamePanel, {1.0f, 0.3f, 0.3f, 1}, {1.0f, 1.0f},
                                               {-30, -295}, {40, 40}, engine::ImageShape::Circle, 12)->gameObject();
   }
+}
 
+// The score header, and the match point and serve announcements.
+void MatchUi::Score() const {
   GameObject* scoreTexts = kit.UiObject("Score", canvas, {0.5f, 0.5f}, {0, 0}, {1080, 1920});
   if (bonus)
     scoreTexts->SetActive(false);  // the bonus round counts diamonds, not points
@@ -511,7 +538,10 @@ void MatchSceneBuilder::Build(engine::Scene& scene, bool bonus) const {
   gm->matchPoint = kit.AddAnimator(&mp->gameObject(), "flash");
   engine::Text* cd = kit.UiText("Count down", canvas, "Opponent serves...", {0.5f, 0.55f}, {0, 0}, 64, white, 20);
   gm->countDown = kit.AddAnimator(&cd->gameObject(), "flash");
+}
 
+// The power bar, the hints and the praise texts.
+void MatchUi::PowerBarAndHints(const MatchSceneValues& v) const {
   GameObject* bar = kit.UiObject("Power bar", canvas, {0.5f, 0.14f}, {0, 0}, {700, 56}, 15);
   player->indicator = kit.AddAnimator(bar, "bar");
   kit.UiImage("Power bar back", bar, {0.05f, 0.05f, 0.08f, 0.6f}, {0.5f, 0.14f}, {0, 0}, {700, 56},
@@ -538,13 +568,16 @@ void MatchSceneBuilder::Build(engine::Scene& scene, bool bonus) const {
   et->anim = kit.AddAnimator(&praise->gameObject(), "popup");
   et->duration = v.praiseDuration;
   player->encouragingTexts = et;
+}
 
+// The pause panel, the bonus round's diamond count and the scene transition.
+void MatchUi::PauseAndFade() const {
   GameObject* pause = kit.UiObject("Pause panel", canvas, {0.5f, 0.5f}, {0, 0}, {1080, 1920}, 30);
   gm->pausePanel = kit.AddAnimator(pause, "popup");
   kit.UiImage("Pause shade", pause, {0.0f, 0.0f, 0.0f, 0.55f}, {0.5f, 0.5f}, {0, 0}, {1080, 1920},
               engine::ImageShape::Rect, 30);
   kit.UiText("Paused", pause, "PAUSED", {0.5f, 0.6f}, {0, 0}, 110, white, 31);
-  kit.UiButton("Resume", pause, "Resume", {0.5f, 0.45f}, {0, 0}, {360, 130}, [gm] { gm->Pause(); }, 32);
+  kit.UiButton("Resume", pause, "Resume", {0.5f, 0.45f}, {0, 0}, {360, 130}, [gm = gm] { gm->Pause(); }, 32);
 
   if (bonus) {
     gm->diamondsLabel = kit.UiText("Diamonds label", canvas, "0", {0.5f, 0.8f}, {0, 0}, 110, {0.4f, 0.9f, 1.0f, 1.0f});
@@ -556,7 +589,38 @@ void MatchSceneBuilder::Build(engine::Scene& scene, bool bonus) const {
   GameObject* fade = kit.UiObject("Transition", canvas, {0.5f, 0.5f}, {0, 0}, {1080, 1920}, 40);
   fade->AddComponent<engine::Image>(Color{0.05f, 0.05f, 0.1f, 1.0f}, engine::ImageShape::Rect);
   gm->transition = kit.AddAnimator(fade, "fade");
+}
+
+// The canvas: start and game panels, score, power bar, hints, pause, the bonus count, the fade.
+void BuildInterface(SceneKit& kit, const MatchSceneValues& v, bool bonus, GameManager* gm) {
+  const Color white{1, 1, 1, 1};
+  const Color gold{1.0f, 0.82f, 0.25f, 1.0f};
+  GameObject* canvas = kit.UiObject("Canvas", nullptr, {0.5f, 0.5f}, {0, 0}, {1080, 1920});
+  canvas->SetActive(false);  // shown by the match controller at creation
+  gm->canvas = canvas;
+  const MatchUi ui{kit, canvas, gm, gm->player.get(), bonus, white, gold};
+  ui.Panels();
+  ui.Score();
+  ui.PowerBarAndHints(v);
+  ui.PauseAndFade();
   Trail(kit, v);
+}
+
+}  // namespace
+
+void MatchSceneBuilder::Build(engine::Scene& scene, bool bonus) const {
+  const MatchSceneValues& v = tuning_.match;
+  SceneKit kit(scene);
+  Palette p;
+  engine::Engine& eng = scene.engine();
+  eng.renderSettings().fogColor = {0.62f, 0.74f, 0.88f, 1.0f};
+
+  BuildCourt(kit, v, p);
+  GameManager* gm = BuildMatchController(kit, tuning_, p, bonus);
+  BuildCharacters(kit, tuning_, p, bonus, gm);
+  BuildCamera(kit, v, gm);
+  BuildAmbience(kit, v, p, bonus, gm);
+  BuildInterface(kit, v, bonus, gm);
 }
 
 }  // namespace game

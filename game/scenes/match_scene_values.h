@@ -8,7 +8,7 @@
 
 #include "engine/core/math.h"
 #include "game/ambience/text_state.h"
-#include "game/match/color_scheme.h"
+#include "game/shared/color_scheme.h"
 
 namespace game {
 
@@ -52,20 +52,20 @@ struct MatchSceneValues {
   engine::Vec3 servePointOffset{0.0f, 1.1f, 0.4f};  // from the opponent's start
   engine::Vec3 opponentReachBox{3.4f, 3.4f, 1.0f};   // its trigger volume, centred 1.7 up
 
-  // Camera: the follow view, low behind the player's shoulder, so that the player stands in the
-  // lower part of the screen about a sixth of its height tall and the far baseline sits below the
-  // score. The follow view keeps the pitch it starts with once that is steep enough, so the scene
-  // pose sets it.
-  float camDistance = -2.2f;
-  float camHeight = 4.6f;
+  // Camera: the follow view from behind and above the player with a long lens, so that the player
+  // stands in the lower part of the screen about a fifth of its height tall, the far court is
+  // large below the score and little of the stands is in view. The follow view keeps the pitch it
+  // starts with once that is steep enough, so the scene pose sets it.
+  float camDistance = -4.6f;
+  float camHeight = 7.4f;
   float camDistanceNoMove = -4.5f;
   float camHeightNoMove = 9.6f;
-  float camSmoothness = 0.1f;   // close behind a quick runner: a longer lag loses him at the side
-  float camRotationForce = 2.0f;
+  float camSmoothness = 0.06f;  // a quick runner: a longer lag takes him to the side of the long lens
+  float camRotationForce = 0.8f;  // a long lens: a small turn toward the middle keeps the player in view
   float camZoomHeightMultiplier = 1.15f;  // the serving view: a little higher
-  float camFieldOfView = 74.0f;
+  float camFieldOfView = 58.0f;
   bool camIsMove0 = true;
-  float camPitch = 38.0f;
+  float camPitch = 37.5f;
 
   // Match.
   bool playerServeOnly = false;

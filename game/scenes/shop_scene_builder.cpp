@@ -61,6 +61,7 @@ void ShopSceneBuilder::Build(engine::Scene& scene) const {
   shop->unlockButton = &kit.UiButton("Unlock button", canvas, services::LanguageSetting::Instance().GetText("Unlock · ") + std::to_string(tuning_.characterPrice) +
                                          services::LanguageSetting::Instance().GetText(" diamonds"),
                                      {0.5f, 0.12f}, {0, 0}, {620, 150}, [shop] { shop->Unlock(); })->gameObject();
+  shop->unlockHint = kit.UiText("Unlock hint", canvas, "", {0.5f, 0.2f}, {0, 0}, 44, {1.0f, 0.75f, 0.55f, 1.0f});
   shop->selectButton = &kit.UiButton("Select button", canvas, "Play", {0.5f, 0.12f}, {0, 0}, {460, 150},
                                      [shop] { shop->Select(); })->gameObject();
 }

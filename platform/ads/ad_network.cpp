@@ -57,7 +57,7 @@ AdNetwork::~AdNetwork() {
   if (worker_.joinable()) worker_.join();
 }
 
-AdNetwork& AdNetwork::Shared() {
+AdNetwork& AdNetwork::Instance() {
   static AdNetwork network;
   return network;
 }

@@ -84,7 +84,7 @@ class AdNetwork {
   bool IsShowingFullScreen() const;
 
   // The process-wide network, created on first use.
-  static AdNetwork& Shared();
+  static AdNetwork& Instance();
 
  private:
   friend class Advert;

@@ -67,8 +67,8 @@ void AnalyticsSdk::LogLocked(const std::string& line) const {
   if (log_) engine::Console::Log("[analytics] " + line);
 }
 
-AnalyticsSdk& AnalyticsSdk::Shared() {
-  static AnalyticsSdk* sdk = new AnalyticsSdk(EventRecorder::Shared());
+AnalyticsSdk& AnalyticsSdk::Instance() {
+  static AnalyticsSdk* sdk = new AnalyticsSdk(EventRecorder::Instance());
   return *sdk;
 }
 

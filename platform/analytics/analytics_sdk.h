@@ -28,8 +28,8 @@ class AnalyticsSdk {
   // Forgets the start, the log setting and the count (tests, a new run).
   void Reset();
 
-  // The process-wide SDK, recording through EventRecorder::Shared().
-  static AnalyticsSdk& Shared();
+  // The process-wide SDK, recording through EventRecorder::Instance().
+  static AnalyticsSdk& Instance();
 
  private:
   void LogLocked(const std::string& line) const;

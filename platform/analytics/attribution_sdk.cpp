@@ -70,8 +70,8 @@ void AttributionSdk::LogLocked(const std::string& line) const {
   if (log_) engine::Console::Log("[attribution] " + line);
 }
 
-AttributionSdk& AttributionSdk::Shared() {
-  static AttributionSdk* sdk = new AttributionSdk(EventRecorder::Shared());
+AttributionSdk& AttributionSdk::Instance() {
+  static AttributionSdk* sdk = new AttributionSdk(EventRecorder::Instance());
   return *sdk;
 }
 

@@ -30,8 +30,8 @@ class AttributionSdk {
   // Forgets keys, initialisation, the log setting and the count (tests, a new run).
   void Reset();
 
-  // The process-wide SDK, recording through EventRecorder::Shared().
-  static AttributionSdk& Shared();
+  // The process-wide SDK, recording through EventRecorder::Instance().
+  static AttributionSdk& Instance();
 
  private:
   void LogLocked(const std::string& line) const;

@@ -104,7 +104,7 @@ uint64_t EventRecorder::recorded() const {
   return recorded_;
 }
 
-EventRecorder& EventRecorder::Shared() {
+EventRecorder& EventRecorder::Instance() {
   static EventRecorder* recorder = new EventRecorder();
   return *recorder;
 }

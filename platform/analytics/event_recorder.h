@@ -44,7 +44,7 @@ class EventRecorder {
 
   // The process-wide recorder of the analytics and attribution stand-ins; records nothing until
   // opened.
-  static EventRecorder& Shared();
+  static EventRecorder& Instance();
 
  private:
   mutable std::mutex mutex_;

@@ -4,8 +4,15 @@
 #include <string>
 
 #include "engine/core/console.h"
+#include "engine/core/process_state.h"
 
 namespace platform {
+
+namespace {
+[[maybe_unused]] const bool kResetRegistered =
+    engine::ProcessState::Register("OneThreadSynchronizationContext", 1,
+                                   [] { OneThreadSynchronizationContext::ResetForTests(); });
+}  // namespace
 
 OneThreadSynchronizationContext& OneThreadSynchronizationContext::Instance() {
   // Never destroyed: a worker may post during exit.

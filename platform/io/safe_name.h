@@ -11,5 +11,7 @@ namespace platform {
 bool IsPlainFileName(std::string_view name);
 // Exactly hexDigits characters of 0-9, a-f or A-F.
 bool IsHexDigest(std::string_view text, size_t hexDigits);
+// The same digest: equal text but for the case of the letters.
+bool SameHexDigest(std::string_view a, std::string_view b);
 
 }  // namespace platform

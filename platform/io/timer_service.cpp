@@ -4,7 +4,14 @@
 
 #include <vector>
 
+#include "engine/core/process_state.h"
+
 namespace platform {
+
+namespace {
+[[maybe_unused]] const bool kResetRegistered =
+    engine::ProcessState::Register("TimerService", 1, [] { TimerService::ResetMain(); });
+}  // namespace
 
 TimerService::Id TimerService::Add(Timer timer) {
   timer.addedThisTick = ticking_;

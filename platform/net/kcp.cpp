@@ -69,9 +69,11 @@ bool Kcp::SetMtu(std::uint32_t mtu) {
   return true;
 }
 
-bool Kcp::Send(std::span<const std::uint8_t> message) {
+Kcp::SendResult Kcp::Send(std::span<const std::uint8_t> message) {
   const std::size_t count = message.empty() ? 1 : (message.size() + mss_ - 1) / mss_;
-  if (count >= kMaxFragments) return false;
+  if (count >= kMaxFragments) return SendResult::TooLong;
+  if (sendQueueLimit_ > 0 && waitingBytes_ + message.size() > sendQueueLimit_) return SendResult::QueueFull;
+  waitingBytes_ += message.size();
   for (std::size_t i = 0; i < count; ++i) {
     Segment segment;
     const std::size_t begin = i * mss_;
@@ -81,7 +83,7 @@ bool Kcp::Send(std::span<const std::uint8_t> message) {
     segment.frg = static_cast<std::uint8_t>(count - i - 1);
     sendQueue_.push_back(std::move(segment));
   }
-  return true;
+  return SendResult::Queued;
 }
 
 std::optional<std::vector<std::uint8_t>> Kcp::Receive() {
@@ -120,9 +122,6 @@ bool Kcp::Input(std::span<const std::uint8_t> datagram, std::uint32_t nowMs) {
   }
 
   const std::uint32_t unaBefore = sendUna_;
-  bool sawAck = false;
-  std::uint32_t highestAck = 0;
-  std::uint32_t highestAckTs = 0;
   for (std::size_t at = 0; at < datagram.size();) {
     const Header h = ReadHeader(datagram.data() + at);
     const std::uint8_t* data = datagram.data() + at + kHeaderSize;
@@ -133,12 +132,8 @@ bool Kcp::Input(std::span<const std::uint8_t> datagram, std::uint32_t nowMs) {
     switch (h.cmd) {
       case kCmdAck:
         if (Diff(nowMs, h.ts) >= 0) OnRtt(Diff(nowMs, h.ts));
+        CountSkipped(h.sn, h.ts);
         OnAck(h.sn);
-        if (!sawAck || Diff(h.sn, highestAck) > 0) {
-          highestAck = h.sn;
-          highestAckTs = h.ts;
-        }
-        sawAck = true;
         break;
       case kCmdPush:
         if (Diff(h.sn, receiveNext_ + receiveWindow_) < 0) {
@@ -160,13 +155,15 @@ bool Kcp::Input(std::span<const std::uint8_t> datagram, std::uint32_t nowMs) {
         break;
     }
   }
-  if (sawAck) CountSkipped(highestAck, highestAckTs);
   if (Diff(sendUna_, unaBefore) > 0) GrowCongestionWindow();
   return true;
 }
 
 void Kcp::OnUna(std::uint32_t una) {
-  while (!inFlight_.empty() && Diff(inFlight_.front().sn, una) < 0) inFlight_.pop_front();
+  while (!inFlight_.empty() && Diff(inFlight_.front().sn, una) < 0) {
+    Acknowledged(inFlight_.front());
+    inFlight_.pop_front();
+  }
   RefreshSendUna();
 }
 
@@ -174,6 +171,7 @@ void Kcp::OnAck(std::uint32_t sn) {
   if (Diff(sn, sendUna_) < 0 || Diff(sn, sendNext_) >= 0) return;
   for (auto it = inFlight_.begin(); it != inFlight_.end(); ++it) {
     if (it->sn == sn) {
+      Acknowledged(*it);
       inFlight_.erase(it);
       break;
     }
@@ -218,9 +216,10 @@ void Kcp::OnPush(Segment segment) {
   }
 }
 
-void Kcp::CountSkipped(std::uint32_t highestAckedSn, std::uint32_t ackedSentAt) {
+void Kcp::CountSkipped(std::uint32_t ackedSn, std::uint32_t ackedSentAt) {
+  if (Diff(ackedSn, sendUna_) < 0 || Diff(ackedSn, sendNext_) >= 0) return;
   for (auto& segment : inFlight_) {
-    if (Diff(segment.sn, highestAckedSn) >= 0) break;
+    if (Diff(segment.sn, ackedSn) >= 0) break;
     // Only a later segment that left after this one's last sending shows this one lost; acks of
     // segments sent before a resend say nothing of the resent copy.
     if (Diff(ackedSentAt, segment.ts) >= 0) ++segment.skippedByAcks;
@@ -299,7 +298,9 @@ void Kcp::Flush(std::uint32_t nowMs) {
 
   std::uint32_t window = std::min(sendWindow_, remoteWindow_);
   if (!noCongestion_) window = std::min(window, congestionWindow_);
+  std::size_t newSegments = 0;
   while (!sendQueue_.empty() && Diff(sendNext_, sendUna_ + window) < 0) {
+    ++newSegments;
     Segment segment = std::move(sendQueue_.front());
     sendQueue_.pop_front();
     segment.sn = sendNext_++;
@@ -324,10 +325,14 @@ void Kcp::Flush(std::uint32_t nowMs) {
       segment.resendAt = nowMs + segment.rto;
       // Only unanswered timeouts say the peer is gone: fast resends answer a loss the peer reported.
       if (++segment.timeouts >= deadLink_) dead_ = true;
-    } else if (segment.skippedByAcks >= fastLimit && segment.transmissions <= kFastResendLimit) {
+    } else if (segment.transmissions <= kFastResendLimit &&
+               (segment.skippedByAcks >= fastLimit || (segment.skippedByAcks > 0 && newSegments == 0))) {
+      // Fast resend: later segments were acknowledged past this one; with nothing new to send (the
+      // tail of a burst) one such ack is enough, since no more acks are coming to count.
       send = true;
       fastResent = true;
       segment.skippedByAcks = 0;
+      segment.rto = rto_;
       segment.resendAt = nowMs + segment.rto;
     }
     if (!send) continue;

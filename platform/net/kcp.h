@@ -46,8 +46,14 @@ class Kcp {
   // which answer a loss the peer reported, do not count).
   void SetDeadLink(std::uint32_t timeouts) { deadLink_ = timeouts; }
 
-  // Queues one message. False when it needs more fragments than a receive window of 128 holds.
-  bool Send(std::span<const std::uint8_t> message);
+  enum class SendResult { Queued, TooLong, QueueFull };
+  // Queues one message whole, or refuses it whole: TooLong when it needs more fragments than a
+  // receive window of 128 holds, QueueFull when the bytes waiting (queued or unacknowledged) would
+  // pass the send-queue limit, which is how a peer that does not read shows.
+  SendResult Send(std::span<const std::uint8_t> message);
+  // Bytes of messages that may wait; 0: no limit (the default).
+  void SetSendQueueLimit(std::size_t bytes) { sendQueueLimit_ = bytes; }
+  std::size_t sendQueueLimit() const { return sendQueueLimit_; }
   // The next complete message, or none.
   std::optional<std::vector<std::uint8_t>> Receive();
   // Feeds one datagram received at nowMs. False when it was refused.
@@ -62,6 +68,8 @@ class Kcp {
   std::uint32_t intervalMs() const { return interval_; }
   // Segments queued or in flight, not yet acknowledged.
   std::size_t WaitingToSend() const { return sendQueue_.size() + inFlight_.size(); }
+  // Bytes of those segments.
+  std::size_t WaitingBytes() const { return waitingBytes_; }
   bool DeadLink() const { return dead_; }
   std::uint64_t retransmissions() const { return retransmissions_; }
   std::uint32_t rto() const { return rto_; }
@@ -86,9 +94,10 @@ class Kcp {
   void OnAck(std::uint32_t sn);
   void OnRtt(std::int32_t rtt);
   void OnPush(Segment segment);
-  void CountSkipped(std::uint32_t highestAckedSn, std::uint32_t ackedSentAt);
+  void CountSkipped(std::uint32_t ackedSn, std::uint32_t ackedSentAt);
   void GrowCongestionWindow();
   void RefreshSendUna();
+  void Acknowledged(const Segment& segment) { waitingBytes_ -= segment.data.size(); }
   void Append(std::uint8_t cmd, std::uint8_t frg, std::uint32_t ts, std::uint32_t sn,
               std::span<const std::uint8_t> data);
   void FlushDatagram();
@@ -123,6 +132,8 @@ class Kcp {
   std::uint32_t deadLink_ = 20;
   bool dead_ = false;
   std::uint64_t retransmissions_ = 0;
+  std::size_t sendQueueLimit_ = 0;
+  std::size_t waitingBytes_ = 0;
 
   bool askWindow_ = false;   // we must ask the peer for its window
   bool tellWindow_ = false;  // we must tell the peer our window

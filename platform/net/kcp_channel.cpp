@@ -12,6 +12,9 @@ std::uint32_t NowMs() {
   return static_cast<std::uint32_t>(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
 }
 
+constexpr int kSocketBufferBytes = 4 << 20;  // the system may grant less
+constexpr int kDatagramsPerTurn = 256;        // taken at once before the flush that answers them
+
 }  // namespace
 
 KcpChannel::KcpChannel(std::string name, NetAddress address, std::unique_ptr<IPacker> packer,
@@ -53,6 +56,11 @@ void KcpChannel::Opened(const asio::ip::udp::endpoint& server) {
     Close(&error);
     return;
   }
+  // Room for a whole window of answers arriving at once: a burst the kernel drops is resent, late.
+  asio::error_code ignored;
+  socket_.non_blocking(true, ignored);
+  socket_.set_option(asio::socket_base::receive_buffer_size(kSocketBufferBytes), ignored);
+  socket_.set_option(asio::socket_base::send_buffer_size(kSocketBufferBytes), ignored);
   const NetworkOptions& options = context_->options;
   kcp_.emplace(options.kcpConv, [this](std::span<const std::uint8_t> datagram) {
     asio::error_code ignored;  // a datagram the kernel refuses is a lost datagram; kcp resends it
@@ -62,13 +70,11 @@ void KcpChannel::Opened(const asio::ip::udp::endpoint& server) {
   kcp_->SetWindow(options.kcpSendWindow, options.kcpReceiveWindow);
   kcp_->SetMtu(options.kcpMtu);
   kcp_->SetDeadLink(options.kcpDeadLink);
+  kcp_->SetSendQueueLimit(options.kcpSendQueueBytes);
   state_ = State::Connected;
   connected_.store(true, std::memory_order_release);
   RaiseConnected();
-  for (auto& packet : waiting_) {
-    if (!kcp_->Send(packer_->Encode(packet)))
-      RaiseError(NetError{asio::error::message_size, "packet too long for one kcp message"});
-  }
+  for (auto& packet : waiting_) Submit(packet);
   waiting_.clear();
   kcp_->Flush(NowMs());
   ReceiveNext();
@@ -85,14 +91,29 @@ void KcpChannel::Send(std::vector<std::uint8_t> packet) {
       self->RaiseError(NetError{asio::error::not_connected, "send on a channel that is not connected"});
       return;
     }
-    const std::size_t bytes = packet.size();
-    if (!self->kcp_->Send(self->packer_->Encode(packet))) {
-      self->RaiseError(NetError{asio::error::message_size, "packet too long for one kcp message"});
-      return;
-    }
+    if (!self->Submit(packet)) return;
     self->kcp_->Flush(NowMs());
-    self->RaiseSent(bytes);
+    self->RaiseSent(packet.size());
   });
+}
+
+bool KcpChannel::Submit(const std::vector<std::uint8_t>& packet) {
+  const std::vector<std::uint8_t> encoded = packer_->Encode(packet);
+  switch (kcp_->Send(encoded)) {
+    case Kcp::SendResult::Queued:
+      return true;
+    case Kcp::SendResult::TooLong:
+      RaiseError(NetError{asio::error::message_size, "packet too long for one kcp message"});
+      return false;
+    case Kcp::SendResult::QueueFull:
+      RaiseError(NetError{asio::error::no_buffer_space,
+                          "kcp send queue to " + address_.ToString() + " is full (" + std::to_string(kcp_->WaitingBytes()) +
+                              " bytes wait for the peer, limit kcpSendQueueBytes = " +
+                              std::to_string(kcp_->sendQueueLimit()) + "): a packet of " +
+                              std::to_string(encoded.size()) + " bytes was dropped"});
+      return false;
+  }
+  return false;
 }
 
 void KcpChannel::ReceiveNext() {
@@ -102,7 +123,15 @@ void KcpChannel::ReceiveNext() {
     if (generation != self->generation_ || self->state_ != State::Connected) return;
     // An ICMP refusal (no server yet) or a datagram cut short is a lost datagram; kcp recovers.
     if (!ec) {
-      self->kcp_->Input(std::span<const std::uint8_t>(self->datagram_.data(), bytes), NowMs());
+      const std::uint32_t now = NowMs();
+      self->kcp_->Input(std::span<const std::uint8_t>(self->datagram_.data(), bytes), now);
+      // What else has arrived goes in too, so that one flush answers the whole burst.
+      for (int more = 0; more < kDatagramsPerTurn; ++more) {
+        asio::error_code again;
+        const std::size_t n = self->socket_.receive(asio::buffer(self->datagram_), 0, again);
+        if (again == asio::error::would_block || again == asio::error::try_again) break;
+        if (!again) self->kcp_->Input(std::span<const std::uint8_t>(self->datagram_.data(), n), now);
+      }
       while (auto message = self->kcp_->Receive()) {
         if (const auto broken = self->Deliver(*message)) {
           self->Close(&*broken);
@@ -132,30 +161,13 @@ void KcpChannel::Tick() {
   });
 }
 
-void KcpChannel::Disconnect() {
-  asio::post(context_->io, [self = Self()] { self->Close(nullptr); });
-}
-
-void KcpChannel::CloseQuietly() {
-  asio::post(context_->io, [self = Self()] { self->Close(nullptr, true); });
-}
-
-void KcpChannel::Close(const NetError* error, bool quiet) {
-  if (state_ == State::Idle || state_ == State::Closed) return;
-  state_ = State::Closed;
-  connected_.store(false, std::memory_order_release);
-  ++generation_;
+void KcpChannel::ReleaseTransport() {
   asio::error_code ignored;
   resolver_.cancel();
   timer_.cancel();
   socket_.close(ignored);
   waiting_.clear();
   kcp_.reset();
-  if (quiet) return;
-  if (error)
-    RaiseClosed(*error);
-  else
-    RaiseDisconnected();
 }
 
 }  // namespace platform

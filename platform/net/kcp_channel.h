@@ -22,23 +22,21 @@ class KcpChannel final : public NetChannel {
 
   void Connect() override;
   void Send(std::vector<std::uint8_t> packet) override;
-  void Disconnect() override;
-  void CloseQuietly() override;
 
  private:
-  enum class State { Idle, Connecting, Connected, Closed };
   std::shared_ptr<KcpChannel> Self() { return std::static_pointer_cast<KcpChannel>(shared_from_this()); }
   void Opened(const asio::ip::udp::endpoint& server);
+  // Hands one packet to kcp; false, with an error raised, when kcp refused it (too long, or the
+  // send queue is full because the peer does not read).
+  bool Submit(const std::vector<std::uint8_t>& packet);
   void ReceiveNext();
   void Tick();
-  void Close(const NetError* error, bool quiet = false);
+  void ReleaseTransport() override;
 
   asio::ip::udp::resolver resolver_;
   asio::ip::udp::socket socket_;
   asio::steady_timer timer_;
   std::optional<Kcp> kcp_;
-  State state_ = State::Idle;
-  std::uint64_t generation_ = 0;
   std::vector<std::vector<std::uint8_t>> waiting_;  // sent before the socket was open
   std::vector<std::uint8_t> datagram_;
 };

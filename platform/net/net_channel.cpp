@@ -30,6 +30,27 @@ std::optional<NetError> NetChannel::Deliver(std::span<const std::uint8_t> receiv
   return broken;
 }
 
+void NetChannel::Disconnect() {
+  asio::post(context_->io, [self = shared_from_this()] { self->Close(nullptr); });
+}
+
+void NetChannel::CloseQuietly() {
+  asio::post(context_->io, [self = shared_from_this()] { self->Close(nullptr, true); });
+}
+
+void NetChannel::Close(const NetError* error, bool quiet) {
+  if (state_ == State::Idle || state_ == State::Closed) return;
+  state_ = State::Closed;
+  connected_.store(false, std::memory_order_release);
+  ++generation_;
+  ReleaseTransport();
+  if (quiet) return;
+  if (error)
+    RaiseClosed(*error);
+  else
+    RaiseDisconnected();
+}
+
 bool NetChannel::Quiet() const { return context_->quiet.load(std::memory_order_acquire); }
 void NetChannel::RaiseConnected() {
   if (!Quiet()) context_->events.connected.Raise(shared_from_this());

@@ -34,13 +34,22 @@ class NetChannel : public std::enable_shared_from_this<NetChannel> {
   // The packer's Encode of the packet goes out after what was sent before.
   virtual void Send(std::vector<std::uint8_t> packet) = 0;
   // Ends the connection; disconnected follows when it was open or opening.
-  virtual void Disconnect() = 0;
+  void Disconnect();
   // Ends the connection without raising events (the manager shutting down).
-  virtual void CloseQuietly() = 0;
+  void CloseQuietly();
 
  protected:
+  enum class State { Idle, Connecting, Connected, Closed };
+
   NetChannel(std::string name, NetAddress address, std::unique_ptr<IPacker> packer,
              std::shared_ptr<NetContext> context);
+
+  // Network thread. Ends a connection that is open or opening, once: handlers of it are ignored from
+  // here on (the generation moves), the transport lets go of its resources, then, unless quiet,
+  // closed follows when `error` is set (the error was raised already) and disconnected otherwise.
+  void Close(const NetError* error, bool quiet = false);
+  // Cancels what the transport has pending and closes its socket.
+  virtual void ReleaseTransport() = 0;
 
   // Network thread. Appends received bytes and raises a message event for each complete message.
   // The fault, after raising error, when the packer found the stream broken; the caller then closes.
@@ -58,6 +67,8 @@ class NetChannel : public std::enable_shared_from_this<NetChannel> {
   std::shared_ptr<NetContext> context_;
   std::atomic<bool> connected_{false};
   std::vector<std::uint8_t> inbound_;
+  State state_ = State::Idle;
+  std::uint64_t generation_ = 0;  // handlers of an older connection are ignored
 };
 
 using NetChannelPtr = std::shared_ptr<NetChannel>;

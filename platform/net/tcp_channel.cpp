@@ -112,19 +112,7 @@ void TcpChannel::ReadNext() {
   });
 }
 
-void TcpChannel::Disconnect() {
-  asio::post(context_->io, [self = Self()] { self->Close(nullptr); });
-}
-
-void TcpChannel::CloseQuietly() {
-  asio::post(context_->io, [self = Self()] { self->Close(nullptr, true); });
-}
-
-void TcpChannel::Close(const NetError* error, bool quiet) {
-  if (state_ == State::Idle || state_ == State::Closed) return;
-  state_ = State::Closed;
-  connected_.store(false, std::memory_order_release);
-  ++generation_;
+void TcpChannel::ReleaseTransport() {
   asio::error_code ignored;
   resolver_.cancel();
   connectTimer_.cancel();
@@ -132,11 +120,6 @@ void TcpChannel::Close(const NetError* error, bool quiet) {
   socket_.close(ignored);
   writes_.clear();
   writing_ = false;
-  if (quiet) return;
-  if (error)
-    RaiseClosed(*error);
-  else
-    RaiseDisconnected();
 }
 
 }  // namespace platform

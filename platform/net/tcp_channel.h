@@ -19,22 +19,16 @@ class TcpChannel final : public NetChannel {
 
   void Connect() override;
   void Send(std::vector<std::uint8_t> packet) override;
-  void Disconnect() override;
-  void CloseQuietly() override;
 
  private:
-  enum class State { Idle, Connecting, Connected, Closed };
   std::shared_ptr<TcpChannel> Self() { return std::static_pointer_cast<TcpChannel>(shared_from_this()); }
   void ReadNext();
   void WriteNext();
-  // Closes the socket; `error` set: error was raised already, closed follows; else disconnected.
-  void Close(const NetError* error, bool quiet = false);
+  void ReleaseTransport() override;
 
   asio::ip::tcp::resolver resolver_;
   asio::ip::tcp::socket socket_;
   asio::steady_timer connectTimer_;
-  State state_ = State::Idle;
-  std::uint64_t generation_ = 0;  // handlers of an older connection are ignored
   std::deque<std::vector<std::uint8_t>> writes_;
   bool writing_ = false;
   std::vector<std::uint8_t> readBuffer_;

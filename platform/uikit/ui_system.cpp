@@ -2,9 +2,15 @@
 
 #include "engine/assets/builtin_assets.h"
 #include "engine/core/console.h"
+#include "engine/core/process_state.h"
 #include "platform/uikit/bounded_text_file.h"
 
 namespace platform::uikit {
+
+namespace {
+[[maybe_unused]] const bool kResetRegistered =
+    engine::ProcessState::Register("UiSystem", 1, [] { UiSystem::ResetMain(); });
+}  // namespace
 
 namespace {
 std::unique_ptr<UiSystem>& MainSlot() {

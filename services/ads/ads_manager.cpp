@@ -55,7 +55,7 @@ void AdsManager::Install(Options options) {
 
 AdsManager::AdsManager(Options options)
     : settings_(std::move(options.settings)),
-      network_(options.network ? *options.network : platform::AdNetwork::Shared()),
+      network_(options.network ? *options.network : platform::AdNetwork::Instance()),
       queue_(options.queue ? *options.queue : platform::MainThreadQueue::Main()),
       self_(std::make_shared<AdsManager*>(this)) {}
 

@@ -37,7 +37,7 @@ class AdsManager {
 
   struct Options {
     AdsSettings settings = AdsSettings::Defaults();
-    platform::AdNetwork* network = nullptr;      // null: platform::AdNetwork::Shared()
+    platform::AdNetwork* network = nullptr;      // null: platform::AdNetwork::Instance()
     platform::MainThreadQueue* queue = nullptr;  // null: platform::MainThreadQueue::Main()
   };
 

@@ -32,13 +32,13 @@ bool AdsSetup::Configure(const Options& options, std::string& error) {
   AdsManager::Reset();
   AnalyticsManager::Reset();
   AttributionManager::Reset();
-  platform::AdNetwork::Shared().Reset(ads->network);
+  platform::AdNetwork::Instance().Reset(ads->network);
   platform::MainThreadQueue::ResetMain();
-  platform::EventRecorder::Shared().Open(
+  platform::EventRecorder::Instance().Open(
       options.dataDir.empty() ? std::filesystem::path() : options.dataDir / platform::EventRecorder::kFileName,
       {analytics->recordMaxBytes, analytics->recordFilesKept});
-  platform::AnalyticsSdk::Shared().Reset();
-  platform::AttributionSdk::Shared().Reset();
+  platform::AnalyticsSdk::Instance().Reset();
+  platform::AttributionSdk::Instance().Reset();
 
   AnalyticsManager::Options analyticsOptions;
   analyticsOptions.settings = *analytics;
@@ -53,7 +53,7 @@ bool AdsSetup::Configure(const Options& options, std::string& error) {
 }
 
 void AdsSetup::Pump(double frameSeconds) {
-  platform::AdNetwork::Shared().AdvanceTime(frameSeconds);
+  platform::AdNetwork::Instance().AdvanceTime(frameSeconds);
   platform::MainThreadQueue::Main().Drain();
   AdsManager::AdvanceAll(frameSeconds);
 }
@@ -62,9 +62,9 @@ void AdsSetup::Shutdown() {
   AdsManager::Reset();
   AnalyticsManager::Reset();
   AttributionManager::Reset();
-  platform::AdNetwork::Shared().Reset();
+  platform::AdNetwork::Instance().Reset();
   platform::MainThreadQueue::Main().Clear();
-  platform::EventRecorder::Shared().Close();
+  platform::EventRecorder::Instance().Close();
 }
 
 }  // namespace services

@@ -74,7 +74,7 @@ AnalyticsManager::AnalyticsManager(Options options)
     : settings_(std::move(options.settings)),
       clock_(options.clock ? std::move(options.clock) : LocalClock(SystemLocalNow)),
       prefs_(options.prefs),
-      sdk_(options.sdk ? *options.sdk : platform::AnalyticsSdk::Shared()) {}
+      sdk_(options.sdk ? *options.sdk : platform::AnalyticsSdk::Instance()) {}
 
 void AnalyticsManager::StartSdk() {
   if (isInitSDK_) return;

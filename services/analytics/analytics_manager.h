@@ -35,7 +35,7 @@ class AnalyticsManager {
     AnalyticsSettings settings = AnalyticsSettings::Defaults();
     LocalClock clock;                        // empty: the system's local time
     engine::PlayerPrefs* prefs = nullptr;    // null: the store of engine::Engine::Current()
-    platform::AnalyticsSdk* sdk = nullptr;   // null: platform::AnalyticsSdk::Shared()
+    platform::AnalyticsSdk* sdk = nullptr;   // null: platform::AnalyticsSdk::Instance()
   };
 
   static AnalyticsManager& Inst();

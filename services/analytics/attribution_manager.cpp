@@ -32,7 +32,7 @@ void AttributionManager::Install(Options options) {
 
 AttributionManager::AttributionManager(Options options)
     : settings_(std::move(options.settings)),
-      sdk_(options.sdk ? *options.sdk : platform::AttributionSdk::Shared()) {}
+      sdk_(options.sdk ? *options.sdk : platform::AttributionSdk::Instance()) {}
 
 void AttributionManager::StartSdk() {
   if (isInitSDK_) return;

@@ -20,7 +20,7 @@ class AttributionManager {
  public:
   struct Options {
     AnalyticsSettings settings = AnalyticsSettings::Defaults();
-    platform::AttributionSdk* sdk = nullptr;  // null: platform::AttributionSdk::Shared()
+    platform::AttributionSdk* sdk = nullptr;  // null: platform::AttributionSdk::Instance()
   };
 
   static AttributionManager& Inst();

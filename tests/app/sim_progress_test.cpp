@@ -26,9 +26,9 @@
 #include "engine/scene/engine.h"
 #include "engine/store/player_prefs.h"
 #include "game/progress/dance_scene.h"
-#include "game/progress/prefs_keys.h"
 #include "game/progress/tournament_progress.h"
-#include "game/scenes/scene_names.h"
+#include "game/shared/prefs_keys.h"
+#include "game/shared/scene_names.h"
 #include "tests/support/child_process.h"
 #include "tests/support/temp_dir.h"
 

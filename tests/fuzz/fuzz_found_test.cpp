@@ -60,7 +60,7 @@ TEST(FuzzFoundTest, AKcpPeerReportingAHugeRoundTripGetsTheLongestTimeout) {
   const std::uint32_t later = 0x7fffffffu;  // the largest round trip the wrapping clock can show
   for (std::uint32_t sn = 0; sn < 3; ++sn) {
     const std::vector<std::uint8_t> message(10, 1);
-    ASSERT_TRUE(kcp.Send(message));
+    ASSERT_EQ(kcp.Send(message), platform::Kcp::SendResult::Queued);
     kcp.Flush(0);
     ASSERT_TRUE(kcp.Input(ack(sn, 0), later));
     EXPECT_EQ(kcp.rto(), 60000u) << "after acknowledgement " << sn;

@@ -16,9 +16,9 @@
 #include "game/ambience/visitor_spawner.h"
 #include "game/match/ball.h"
 #include "game/match/game_manager.h"
-#include "game/progress/prefs_keys.h"
 #include "game/scenes/game_scenes.h"
-#include "game/scenes/scene_names.h"
+#include "game/shared/prefs_keys.h"
+#include "game/shared/scene_names.h"
 
 namespace {
 

@@ -17,9 +17,9 @@
 #include "game/match/game_manager.h"
 #include "game/progress/character_roster.h"
 #include "game/progress/player_shop.h"
-#include "game/progress/prefs_keys.h"
+#include "game/shared/prefs_keys.h"
 #include "game/scenes/game_scenes.h"
-#include "game/scenes/scene_names.h"
+#include "game/shared/scene_names.h"
 #include "game/tuning/character_list.h"
 #include "game/tuning/tuning_schema.h"
 

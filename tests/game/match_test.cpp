@@ -12,11 +12,11 @@
 #include "game/actors/player.h"
 #include "game/match/ball.h"
 #include "game/match/game_manager.h"
-#include "game/match/match_info.h"
-#include "game/progress/prefs_keys.h"
 #include "game/progress/saved_progress.h"
 #include "game/scenes/game_scenes.h"
-#include "game/scenes/scene_names.h"
+#include "game/shared/match_info.h"
+#include "game/shared/prefs_keys.h"
+#include "game/shared/scene_names.h"
 #include "services/ads/ads_manager.h"
 
 namespace {

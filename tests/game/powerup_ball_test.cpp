@@ -16,7 +16,7 @@
 #include "game/match/ball.h"
 #include "game/match/game_manager.h"
 #include "game/scenes/game_scenes.h"
-#include "game/scenes/scene_names.h"
+#include "game/shared/scene_names.h"
 
 namespace {
 

@@ -18,11 +18,11 @@
 #include "game/actors/player.h"
 #include "game/progress/modify_outfit.h"
 #include "game/progress/outfit.h"
-#include "game/progress/prefs_keys.h"
 #include "game/scenes/character_model.h"
 #include "game/scenes/game_scenes.h"
 #include "game/scenes/scene_kit.h"
-#include "game/scenes/scene_names.h"
+#include "game/shared/prefs_keys.h"
+#include "game/shared/scene_names.h"
 #include "tests/support/temp_dir.h"
 
 namespace {

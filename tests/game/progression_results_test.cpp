@@ -10,13 +10,13 @@
 #include "engine/scene/engine.h"
 #include "engine/ui/button.h"
 #include "game/match/game_manager.h"
-#include "game/match/match_info.h"
 #include "game/progress/cup.h"
 #include "game/progress/dance_scene.h"
-#include "game/progress/prefs_keys.h"
 #include "game/progress/tournament_progress.h"
 #include "game/scenes/game_scenes.h"
-#include "game/scenes/scene_names.h"
+#include "game/shared/match_info.h"
+#include "game/shared/prefs_keys.h"
+#include "game/shared/scene_names.h"
 
 namespace {
 

@@ -12,9 +12,9 @@
 #include "game/match/game_manager.h"
 #include "game/progress/character_roster.h"
 #include "game/progress/player_shop.h"
-#include "game/progress/prefs_keys.h"
 #include "game/scenes/game_scenes.h"
-#include "game/scenes/scene_names.h"
+#include "game/shared/prefs_keys.h"
+#include "game/shared/scene_names.h"
 #include "tests/support/temp_dir.h"
 
 namespace {

@@ -138,11 +138,11 @@ TEST_F(AnalyticsManagerTest, EachManagerStartsItsSdkOncePerProcess) {
   EXPECT_TRUE(analytics.isInitSDK());
   EXPECT_TRUE(attribution.isInitSDK());
 
-  auto& analyticsSdk = platform::AnalyticsSdk::Shared();
+  auto& analyticsSdk = platform::AnalyticsSdk::Instance();
   EXPECT_EQ(analyticsSdk.applicationKey(), services::AnalyticsSettings::Defaults().analyticsAppKey);
   EXPECT_EQ(analyticsSdk.channel(), "Android");
   EXPECT_TRUE(analyticsSdk.logEnabled());
-  auto& attributionSdk = platform::AttributionSdk::Shared();
+  auto& attributionSdk = platform::AttributionSdk::Instance();
   EXPECT_EQ(attributionSdk.devKey(), services::AnalyticsSettings::Defaults().attributionDevKey);
   EXPECT_EQ(attributionSdk.appId(), "com.zeph.tennis");
 

@@ -107,7 +107,7 @@ class ServicesFixture : public ::testing::Test {
   testsupport::TempDir dir_;
   engine::Engine engine_;
   std::chrono::local_seconds now_ = At(2024, 3, 9, 10, 0);
-  platform::AdNetwork& network_ = platform::AdNetwork::Shared();
+  platform::AdNetwork& network_ = platform::AdNetwork::Instance();
 
  private:
   mutable std::mutex consoleMutex_;

@@ -1,6 +1,6 @@
 #pragma once
 // A hidden 540 × 960 window shared by the tests of one suite: opened before its first test, closed
-// after its last. Without a display the tests skip (ctest runs the window tests under xvfb-run).
+// after its last. Without a display the tests skip (ctest runs each window test on a virtual display of its own).
 // A suite derives with itself as the argument, so each suite has a window of its own; a SetUp of
 // its own calls HiddenWindowSuite::SetUp() first and returns when that skipped or failed.
 
@@ -36,7 +36,7 @@ class HiddenWindowSuite : public ::testing::Test {
     window_ = nullptr;
   }
   void SetUp() override {
-    if (!HaveDisplay()) GTEST_SKIP() << "no display; ctest runs this suite under xvfb-run";
+    if (!HaveDisplay()) GTEST_SKIP() << "no display; ctest runs this suite on a virtual display";
     ASSERT_NE(window_, nullptr) << error_;
   }
   // The window's SetUp ended the test (skipped, or no window could be opened).

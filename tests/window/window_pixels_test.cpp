@@ -15,7 +15,6 @@
 #include "app/game_setup.h"
 #include "app/window/frame_renderer.h"
 #include "app/window/game_window.h"
-#include "tests/window/hidden_window_suite.h"
 #include "app/window/glyph_atlas.h"
 #include "app/window/run_window.h"
 #include "app/window/stand_roof.h"
@@ -29,11 +28,12 @@
 #include "game/actors/player.h"
 #include "game/match/ball.h"
 #include "game/match/game_manager.h"
-#include "game/match/match_info.h"
 #include "game/scenes/match_scene_values.h"
-#include "game/scenes/scene_names.h"
+#include "game/shared/match_info.h"
+#include "game/shared/scene_names.h"
 #include "platform/ads/banner_view.h"
 #include "tests/support/temp_dir.h"
+#include "tests/window/hidden_window_suite.h"
 
 namespace {
 

@@ -107,28 +107,28 @@ std::optional<std::vector<std::uint8_t>> GameProtocol::Answer(std::span<const st
   }
 }
 
-bool GameProtocol::Serve(std::vector<std::uint8_t>& stream, std::vector<std::vector<std::uint8_t>>& out,
-                         std::string* log) {
-  std::size_t at = 0;
-  bool ok = true;
-  while (stream.size() - at >= 4) {
-    if (stream[at] != 0x00 || stream[at + 1] != 0x7F) {
-      ok = false;
+GameProtocol::Served GameProtocol::Serve(std::span<const std::uint8_t> input, std::vector<std::uint8_t>& output,
+                                         std::string* log) {
+  Served served;
+  while (input.size() - served.consumed >= 4) {
+    const std::uint8_t* at = input.data() + served.consumed;
+    if (at[0] != 0x00 || at[1] != 0x7F) {
+      served.broken = true;
       break;
     }
-    const std::size_t length = (std::size_t(stream[at + 2]) << 8 | stream[at + 3]) + 4;
+    const std::size_t length = (std::size_t(at[2]) << 8 | at[3]) + 4;
     if (length < 8 || length > 32767) {
-      ok = false;
+      served.broken = true;
       break;
     }
-    if (stream.size() - at < length) break;
-    if (auto answer = Answer(std::span<const std::uint8_t>(stream.data() + at, length), log))
-      out.push_back(std::move(*answer));
-    at += length;
+    if (input.size() - served.consumed < length) break;
+    if (auto answer = Answer(std::span<const std::uint8_t>(at, length), log))
+      output.insert(output.end(), answer->begin(), answer->end());
+    served.consumed += length;
+    ++served.messages;
   }
-  stream.erase(stream.begin(), stream.begin() + static_cast<std::ptrdiff_t>(ok ? at : stream.size()));
-  if (!ok && log) *log += "broken client frame; closing\n";
-  return ok;
+  if (served.broken && log) *log += "broken client frame; closing\n";
+  return served;
 }
 
 }  // namespace toolsgameserver

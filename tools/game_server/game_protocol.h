@@ -19,10 +19,15 @@ namespace toolsgameserver {
 
 class GameProtocol {
  public:
-  // Cuts client messages from the front of `stream` and appends the answers to `out`. False when
-  // the stream is broken (no tag at the front, or a size outside 4..32763); the connection closes.
-  static bool Serve(std::vector<std::uint8_t>& stream, std::vector<std::vector<std::uint8_t>>& out,
-                    std::string* log = nullptr);
+  struct Served {
+    std::size_t consumed = 0;  // bytes of the whole messages taken from the front
+    std::size_t messages = 0;
+    bool broken = false;       // no tag at the front, or a size outside 4..32763: the connection closes
+  };
+  // Takes the whole client messages at the front of `input` and appends their answers, in order, to
+  // `output`; what follows the last whole message is left for more bytes.
+  static Served Serve(std::span<const std::uint8_t> input, std::vector<std::uint8_t>& output,
+                      std::string* log = nullptr);
   // The answer to one whole client message; none for no answer.
   static std::optional<std::vector<std::uint8_t>> Answer(std::span<const std::uint8_t> message,
                                                          std::string* log = nullptr);

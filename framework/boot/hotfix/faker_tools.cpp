@@ -3,8 +3,14 @@
 #include <memory>
 
 #include "engine/assets/builtin_assets.h"
+#include "engine/core/process_state.h"
 
 namespace framework {
+
+namespace {
+[[maybe_unused]] const bool kResetRegistered =
+    engine::ProcessState::Register("FakerTools", 3, [] { FakerTools::ResetForTests(); });
+}  // namespace
 
 namespace {
 std::unique_ptr<FakerTools>& Slot() {

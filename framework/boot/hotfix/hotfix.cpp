@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <utility>
 
+#include "engine/core/process_state.h"
 #include "framework/boot/hotfix/dll_helper.h"
 #include "framework/boot/hotfix/faker_tools.h"
 #include "framework/boot/hotfix/il_helper.h"
@@ -18,6 +19,11 @@
 #include "platform/io/writable_store.h"
 
 namespace framework {
+
+namespace {
+[[maybe_unused]] const bool kResetRegistered =
+    engine::ProcessState::Register("Hotfix", 3, [] { Hotfix::ResetForTests(); });
+}  // namespace
 
 namespace {
 constexpr const char* kEntryType = "ETHotfix.HotfixInit";

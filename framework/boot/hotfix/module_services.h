@@ -21,7 +21,8 @@ struct ModuleServices {
   // The language the player chose in the settings; empty when none, and the module then asks
   // converLanguage.
   std::string languageSetting;
-  // The language code for the device's system language (the localization's ConverLanguage).
+  // The language code for the device's system language (the localization's ConverLanguage; sic,
+  // as the module calls it).
   std::function<std::string()> converLanguage;
   std::function<void(const std::string& code, bool isLocal)> setLanguage;
   std::function<std::string(const std::string& key)> getText;

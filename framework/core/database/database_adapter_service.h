@@ -13,14 +13,14 @@
 #include "framework/core/database/data_table.h"
 #include "framework/core/database/database_config.h"
 #include "framework/core/database/i_database_adapter.h"
-#include "framework/core/database/i_database_adapter_interface.h"
 #include "framework/core/database/sql_db_adapter_data_type.h"
 
 namespace framework {
 
-class DatabaseAdapterService : public IDatabaseAdapterInterface {
+class DatabaseAdapterService {
  public:
-  // The process-wide service. Tests make their own instances, or ResetForTests.
+  // The process-wide service. Tests make their own instances, or ResetForTests. Spelled so (sic) as
+  // the service's published name.
   static DatabaseAdapterService& Instnace();
   static void ResetForTests();
 
@@ -33,16 +33,17 @@ class DatabaseAdapterService : public IDatabaseAdapterInterface {
   SqlDBAdapterDataType SqlType() const { return SqlType_; }
   IDatabaseAdapter* databaseAdapter() const { return databaseAdapter_.get(); }
 
-  void OpenDatabase(std::string_view name) override;
-  void CloseDatabase() override;
-  void Query(std::string_view sql) override;
-  bool Read() override;
-  uint8_t GetByte(int index) override;
-  int16_t GetShort(int index) override;
-  int32_t GetInt(int index) override;
-  int64_t GetLong(int index) override;
-  float GetFloat(int index) override;
-  std::string GetString(int index) override;
+  // The adapter's operations from OpenDatabase on, forwarded to it.
+  void OpenDatabase(std::string_view name);
+  void CloseDatabase();
+  void Query(std::string_view sql);
+  bool Read();
+  uint8_t GetByte(int index);
+  int16_t GetShort(int index);
+  int32_t GetInt(int index);
+  int64_t GetLong(int index);
+  float GetFloat(int index);
+  std::string GetString(int index);
 
   // Query with values bound to placeholders; whether the database is open; the last result.
   void QueryWith(std::string_view sql, const std::vector<DataTable::Cell>& parameters);

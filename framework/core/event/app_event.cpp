@@ -3,9 +3,15 @@
 #include <span>
 #include <string>
 
+#include "engine/core/process_state.h"
 #include "framework/core/event/event_system_dispatcher_center.h"
 
 namespace framework {
+
+namespace {
+[[maybe_unused]] const bool kResetRegistered =
+    engine::ProcessState::Register("AppEvent", 2, [] { AppEvent::Reset(); });
+}  // namespace
 
 namespace {
 

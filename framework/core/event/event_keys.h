@@ -18,7 +18,8 @@ inline constexpr std::string_view event_game_start_resources_update = "event_gam
 inline constexpr std::string_view EVENT_UPDATE_SUCCESS_ON_GAMESTART = "EVENT_UPDATE_SUCCESS_ON_GAMESTART";
 // The resource manager's name maps are built.
 inline constexpr std::string_view Event_UI_Update_Complete = "Event_UI_Update_Complete";
-// Ask whether to download over mobile network; payload: the download summary.
+// Ask whether to download over mobile network; payload: the download summary. Spelled so (sic)
+// as its publishers on the bus spell it.
 inline constexpr std::string_view event_ask_updateresoruces = "event_ask_updateresoruces";
 // The game-logic module's first screen is up.
 inline constexpr std::string_view Event_UI_Already_EnterGame = "Event_UI_Already_EnterGame";
@@ -28,9 +29,10 @@ inline constexpr std::string_view EVENT_UPDATESUCCESSONGAMING = "EVENT_UPDATESUC
 inline constexpr std::string_view abDownloadSuccess = "abDownloadSuccess";
 // A resource response was unloaded; payload: the asset name.
 inline constexpr std::string_view unload_asset = "unload_asset";
-// Published at the end of the bonus round; nothing here listens.
+// Published at the end of the bonus round; nothing here listens. Spelled so on the bus that the
+// module shares: not to be corrected.
 inline constexpr std::string_view Interstital = "Interstital";
-// Listened to by the scene item loader.
+// Listened to by the scene item loader. Spelled so (sic) as its listener spells it.
 inline constexpr std::string_view performance_swith = "performance_swith";
 // Separator of the animation-state keys; see AnimationEventKey.
 inline constexpr std::string_view AnimationEventSeparator = "_Event_";

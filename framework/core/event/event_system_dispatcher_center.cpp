@@ -30,7 +30,6 @@ void Dispose(const std::shared_ptr<T>& object) {
 
 EventSystemDispatcherCenter& EventSystemDispatcherCenter::CreateInstance() {
   instance_ = std::make_unique<EventSystemDispatcherCenter>();
-  BumpItemsVersion();
   return *instance_;
 }
 
@@ -42,7 +41,6 @@ void EventSystemDispatcherCenter::ResetInstance() {
     busWord_ |= kParked;
   }
   instance_.reset();
-  BumpItemsVersion();
 }
 
 void EventSystemDispatcherCenter::EndBroadcastParked() {
@@ -53,7 +51,7 @@ void EventSystemDispatcherCenter::EndBroadcastParked() {
   actions.swap(parkedActions_);
   std::vector<std::unique_ptr<EventSystemDispatcherCenter>> stores;
   stores.swap(retiredStores_);
-  busWord_ &= ~kFlags;
+  busWord_ = 0;
 }
 
 std::shared_ptr<IEventSystemChannel> EventSystemDispatcherCenter::AddEventChannel(std::string_view channelName) {
@@ -105,7 +103,6 @@ std::shared_ptr<IEventSystemItem> EventSystemDispatcherCenter::AddEventItem(std:
 
   std::shared_ptr<IEventSystemItem> item = std::make_shared<EventSystemItem>(std::string(eventName), tags);
   eventItems_.emplace(eventName, item);
-  BumpItemsVersion();
   itemOrder_.push_back(item);
   EventItemCheck(item);
   return item;
@@ -147,7 +144,6 @@ void EventSystemDispatcherCenter::RemoveEventItem(std::string_view eventName) {
   eventItems_.erase(it);
   EraseFirst(itemOrder_, item);
   ++removals_;
-  BumpItemsVersion();
   if (busWord_ & kBroadcasting) {
     parked_.push_back(std::move(item));
     busWord_ |= kParked;

@@ -32,7 +32,7 @@ class EventSystemDispatcherCenter final : public IEventSystemDispatcherCenter {
   using EventChannelMap =
       std::unordered_map<std::string, std::shared_ptr<IEventSystemChannel>, StringHash, std::equal_to<>>;
 
-  // The store, created on first use.
+  // The store, created on first use. Spelled so (sic) as the store's published name.
   static EventSystemDispatcherCenter& Instnace() { return instance_ ? *instance_ : CreateInstance(); }
   // Drops the store; the next Instnace() is a fresh, empty one.
   static void ResetInstance();
@@ -104,33 +104,10 @@ class EventSystemDispatcherCenter final : public IEventSystemDispatcherCenter {
    private:
     const bool outer_;
   };
-  // BroadcastScope for a caller that saw IdleAt(version): this broadcast is the outermost one.
-  class OuterBroadcastScope {
-   public:
-    explicit OuterBroadcastScope(std::uint64_t version) : version_(version) { busWord_ = version | kBroadcasting; }
-    ~OuterBroadcastScope() {
-      // Unchanged meanwhile: nothing parked, nothing stored or removed.
-      if (busWord_ == (version_ | kBroadcasting)) [[likely]] {
-        busWord_ = version_;
-      } else {
-        EndBroadcast();
-      }
-    }
-    OuterBroadcastScope(const OuterBroadcastScope&) = delete;
-    OuterBroadcastScope& operator=(const OuterBroadcastScope&) = delete;
-
-   private:
-    const std::uint64_t version_;
-  };
-
-  // The broadcast itself, for an entry found by name or held by an EventHandle.
+  // The broadcast itself, for an entry found by name.
   const std::shared_ptr<IEventSystemItem>* BroadCastFound(const std::shared_ptr<IEventSystemItem>* found,
                                                           const ObjectRef& payload);
 
-  // Moves whenever an item is stored or removed, or the store is replaced: a handle that resolved
-  // its item at another value must look it up again. The only places it moves are the item
-  // insertion, the item removal, CreateInstance and ResetInstance.
-  static std::uint64_t ItemsVersion() { return busWord_ & ~kFlags; }
   // Where an item puts the actions it drops: the store's parking while a broadcast runs (kept until
   // the outermost one ends), else none (dropped at once).
   static std::vector<EventAction>* ActionParking() {
@@ -138,9 +115,6 @@ class EventSystemDispatcherCenter final : public IEventSystemDispatcherCenter {
     busWord_ |= kParked;
     return &parkedActions_;
   }
-  // The items version is `version` and no broadcast is running: one comparison for both. Never
-  // true for 0.
-  static bool IdleAt(std::uint64_t version) { return busWord_ == version; }
 
  private:
   // Groups every stored item tagged with the channel's name into the channel.
@@ -154,7 +128,6 @@ class EventSystemDispatcherCenter final : public IEventSystemDispatcherCenter {
   [[gnu::noinline]] const std::shared_ptr<IEventSystemItem>* AnswerAfterRemovals(
       const std::shared_ptr<IEventSystemItem>* found, const IEventSystemItem* item);
 
-  static void BumpItemsVersion() { busWord_ += kVersionStep; }
   // Ends the outermost broadcast.
   static void EndBroadcast() {
     if (!(busWord_ & kParked)) [[likely]] {
@@ -169,10 +142,10 @@ class EventSystemDispatcherCenter final : public IEventSystemDispatcherCenter {
   // Stores replaced and actions dropped during a broadcast, kept until it ends.
   static std::vector<std::unique_ptr<EventSystemDispatcherCenter>> retiredStores_;
   static std::vector<EventAction> parkedActions_;
-  // The items version in the upper bits; the low ones say that a broadcast is running and that it
-  // has parked something (an item, actions, a store) to release when the outermost one ends.
-  static constexpr std::uint64_t kBroadcasting = 1, kParked = 2, kFlags = 3, kVersionStep = 4;
-  static inline std::uint64_t busWord_ = kVersionStep;
+  // Whether a broadcast is running, and whether it has parked something (an item, actions, a
+  // store) to release when the outermost one ends.
+  static constexpr std::uint64_t kBroadcasting = 1, kParked = 2;
+  static inline std::uint64_t busWord_ = 0;
 
   EventItemMap eventItems_;
   EventChannelMap eventChannels_;

@@ -1,6 +1,7 @@
 #include "framework/core/resources/resources_mgr_service.h"
 
 #include "engine/assets/builtin_assets.h"
+#include "engine/core/process_state.h"
 #include "framework/core/game_env.h"
 #include "framework/core/log/log.h"
 #include "framework/core/resources/resources_asset_bundle_loader.h"
@@ -9,6 +10,11 @@
 #include "platform/main_thread_queue.h"
 
 namespace framework {
+
+namespace {
+[[maybe_unused]] const bool kResetRegistered =
+    engine::ProcessState::Register("ResourcesMgrService", 2, [] { ResourcesMgrService::ResetForTests(); });
+}  // namespace
 
 namespace {
 std::unique_ptr<ResourcesMgrService>& Holder() {

@@ -2,7 +2,15 @@
 
 #include <algorithm>
 
+#include "engine/core/process_state.h"
+
 namespace framework {
+
+namespace {
+[[maybe_unused]] const bool kResetRegistered =
+    engine::ProcessState::Register("AssetBundleDefine::ServerResourcesRootPath", 2,
+                                   [] { AssetBundleDefine::ServerResourcesRootPath.clear(); });
+}  // namespace
 
 std::string AssetBundleDefine::ServerResourcesRootPath;
 

@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "framework/core/event/event_keys.h"
+
 namespace framework {
 
 class AssetBundleDefine {
@@ -19,12 +21,13 @@ class AssetBundleDefine {
   static constexpr std::string_view VERSION_LOCAL_FILE = "local_version.bytes";
   static constexpr std::string_view MANIFEST_FILE = "manifest.bytes";
   static constexpr std::string_view AssetBundlesDir = "AssetBundles";
-  static constexpr std::string_view ABDownloadSuccess = "abDownloadSuccess";
-  static constexpr std::string_view EVENT_UPDATESUCCESSONGAMING = "EVENT_UPDATESUCCESSONGAMING";
-  static constexpr std::string_view EVENT_UPDATE_SUCCESS_ON_GAMESTART = "EVENT_UPDATE_SUCCESS_ON_GAMESTART";
-  static constexpr std::string_view EVENT_UI_UPDATE_COMPOLETE = "Event_UI_Update_Complete";
-  static constexpr std::string_view EVENT_ASK_UPDATE_RESOURCES = "event_ask_updateresoruces";
-  static constexpr std::string_view EVENT_GAME_START_RESOURCES_UPDATE = "event_game_start_resources_update";
+  // The bus keys, under the names this layer uses (COMPOLETE, sic, as published).
+  static constexpr std::string_view ABDownloadSuccess = EventKeys::abDownloadSuccess;
+  static constexpr std::string_view EVENT_UPDATESUCCESSONGAMING = EventKeys::EVENT_UPDATESUCCESSONGAMING;
+  static constexpr std::string_view EVENT_UPDATE_SUCCESS_ON_GAMESTART = EventKeys::EVENT_UPDATE_SUCCESS_ON_GAMESTART;
+  static constexpr std::string_view EVENT_UI_UPDATE_COMPOLETE = EventKeys::Event_UI_Update_Complete;
+  static constexpr std::string_view EVENT_ASK_UPDATE_RESOURCES = EventKeys::event_ask_updateresoruces;
+  static constexpr std::string_view EVENT_GAME_START_RESOURCES_UPDATE = EventKeys::event_game_start_resources_update;
 
   // Extensions (with the dot) whose assets are mapped by name: the engine's data asset, object
   // template, animation controller and scene, then the plain file kinds.

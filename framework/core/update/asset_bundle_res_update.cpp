@@ -14,17 +14,10 @@
 #include "framework/core/update/cal_res_total_size.h"
 #include "platform/io/gzip.h"
 #include "platform/io/hashes.h"
+#include "platform/io/safe_name.h"
 #include "platform/main_thread_queue.h"
 
 namespace framework {
-
-namespace {
-bool SameHex(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-         });
-}
-}  // namespace
 
 AssetBundleResUpdate::AssetBundleResUpdate(platform::WritableStore& store, const platform::PackagedFiles* packaged,
                                            HttpClientFactory httpFactory, platform::TimerService& timers,
@@ -125,7 +118,7 @@ void AssetBundleResUpdate::OnListBody(std::string body) {
   }
   if (signed_.listSha256) {
     const std::string actual = platform::Sha256Hex(*text);
-    if (!SameHex(actual, *signed_.listSha256)) {
+    if (!platform::SameHexDigest(actual, *signed_.listSha256)) {
       Stop("Version文件校验失败 SHA-256 = " + actual + " expected = " + *signed_.listSha256);
       return;
     }
@@ -360,14 +353,14 @@ bool AssetBundleResUpdate::ManifestWanted() const {
   if (!signed_.manifestSha256) return false;
   if (manifestStaged_) return false;
   const auto stored = store_.ReadAll(AssetBundleDefine::LocalPath(AssetBundleDefine::MANIFEST_FILE), settings_.maxManifestBytes);
-  return !stored || !SameHex(platform::Sha256Hex(*stored), *signed_.manifestSha256) ||
+  return !stored || !platform::SameHexDigest(platform::Sha256Hex(*stored), *signed_.manifestSha256) ||
          (signed_.manifestSize && static_cast<int64_t>(stored->size()) != *signed_.manifestSize);
 }
 
 std::optional<std::string> AssetBundleResUpdate::StageManifest(std::string_view bytes) {
   if (signed_.manifestSize && static_cast<int64_t>(bytes.size()) != *signed_.manifestSize)
     return "manifest is " + std::to_string(bytes.size()) + " bytes, the record says " + std::to_string(*signed_.manifestSize);
-  if (signed_.manifestSha256 && !SameHex(platform::Sha256Hex(bytes), *signed_.manifestSha256))
+  if (signed_.manifestSha256 && !platform::SameHexDigest(platform::Sha256Hex(bytes), *signed_.manifestSha256))
     return "manifest SHA-256 differs from the version record's";
   // A manifest that does not read would replace a good one, signed or not.
   std::string error;

@@ -14,7 +14,7 @@ namespace framework {
 
 struct AssetBundleVersion {
   int64_t Count = 0;          // not read
-  std::string VersionNubmer;  // not read
+  std::string VersionNubmer;  // not read; spelled so (sic) as the list file's own key
   std::vector<AssetBundleVersionItem> AssetBundleVersionItems;
 
   // Nothing, with `error`, for text that is not a resource list: not JSON, no

@@ -8,14 +8,6 @@
 
 namespace framework {
 
-namespace {
-bool SameHex(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-         });
-}
-}  // namespace
-
 std::string AssetBundleVersionItem::FileName() const { return ItemName + "$" + MD5 + ".dat"; }
 
 std::optional<std::string> AssetBundleVersionItem::NameProblem() const {
@@ -32,10 +24,10 @@ std::optional<std::string> AssetBundleVersionItem::ContentProblem(std::string_vi
   if (size < 0 || bytes.size() > static_cast<uint64_t>(size))
     return "body of " + std::to_string(bytes.size()) + " bytes is longer than the listed size " + std::to_string(size);
   const std::string md5 = known.md5.empty() ? platform::Md5Hex(bytes) : known.md5;
-  if (!SameHex(md5, MD5)) return "MD5 " + md5 + " differs from the listed " + MD5;
+  if (!platform::SameHexDigest(md5, MD5)) return "MD5 " + md5 + " differs from the listed " + MD5;
   if (!SHA256.empty()) {
     const std::string sha = known.sha256.empty() ? platform::Sha256Hex(bytes) : known.sha256;
-    if (!SameHex(sha, SHA256)) return "SHA-256 " + sha + " differs from the listed " + SHA256;
+    if (!platform::SameHexDigest(sha, SHA256)) return "SHA-256 " + sha + " differs from the listed " + SHA256;
   }
   return std::nullopt;
 }

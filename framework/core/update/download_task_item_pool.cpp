@@ -20,7 +20,7 @@ void DownloadTaskItemPool::Return(std::unique_ptr<DownloadTaskItem> item) {
   free_.push_back(std::move(item));
 }
 
-DownloadTaskItemPool& DownloadTaskItemPool::Shared() {
+DownloadTaskItemPool& DownloadTaskItemPool::Instance() {
   // Never destroyed: a queue that outlives static destruction (one held by a process-wide
   // service) still hands its records back.
   static auto* pool = new DownloadTaskItemPool;

@@ -23,7 +23,7 @@ class DownloadTaskItemPool {
   size_t freeCount() const { return free_.size(); }
 
   // The pool the download queues share.
-  static DownloadTaskItemPool& Shared();
+  static DownloadTaskItemPool& Instance();
 
  private:
   std::vector<std::unique_ptr<DownloadTaskItem>> free_;

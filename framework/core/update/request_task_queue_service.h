@@ -27,7 +27,7 @@ namespace framework {
 class RequestTaskQueueService : public IRequestTaskQueue {
  public:
   explicit RequestTaskQueueService(std::unique_ptr<platform::IHttpClient> client = MakeDefaultHttpClient(),
-                                   DownloadTaskItemPool& pool = DownloadTaskItemPool::Shared());
+                                   DownloadTaskItemPool& pool = DownloadTaskItemPool::Instance());
   ~RequestTaskQueueService() override;
   RequestTaskQueueService(const RequestTaskQueueService&) = delete;
   RequestTaskQueueService& operator=(const RequestTaskQueueService&) = delete;

@@ -3,6 +3,8 @@
 // log (standard error, kept in a file) readable. Stopped with SIGTERM when the object goes.
 // Header-only.
 
+#include <sys/types.h>
+
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -14,6 +16,15 @@
 #include "tests/platform/net/child_process.h"
 
 namespace sockettest {
+
+// Resident memory of a process in KB (-1 when unknown).
+inline long ResidentKb(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/status");
+  std::string line;
+  while (std::getline(in, line))
+    if (line.rfind("VmRSS:", 0) == 0) return std::stol(line.substr(6));
+  return -1;
+}
 
 class GameServerProcess {
  public:

@@ -14,6 +14,7 @@
 
 #include "framework/core/socket/orvik_message_package.h"
 #include "platform/net/network_manager.h"
+#include "tests/framework/socket/echo_message.h"
 #include "tests/framework/socket/game_server_process.h"
 #include "tests/platform/net/lossy_loopback.h"
 #include "tests/support/temp_dir.h"
@@ -22,22 +23,6 @@ namespace framework {
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
-
-// An echo request (id 1) of `size` bytes in all, and the answer the server gives to it.
-std::pair<Bytes, Bytes> EchoPair(std::size_t size, std::mt19937& random) {
-  Bytes request(size);
-  for (auto& b : request) b = static_cast<std::uint8_t>(random());
-  const auto put = [](Bytes& m, std::size_t at, std::uint32_t v, int n) {
-    for (int i = 0; i < n; ++i) m[at + i] = static_cast<std::uint8_t>(v >> (8 * (n - 1 - i)));
-  };
-  put(request, 0, 0x007F, 2);
-  put(request, 2, static_cast<std::uint32_t>(size - 4), 2);
-  put(request, 4, 1, 4);
-  Bytes answer = request;
-  put(answer, 2, static_cast<std::uint32_t>(size), 2);
-  put(answer, 4, static_cast<std::uint32_t>(-1), 4);
-  return {request, answer};
-}
 
 // Sends `count` echo requests of `size` bytes at once and waits for every answer.
 void Pipeline(int lossPercent, int count, std::size_t size, std::string* skip) {
@@ -68,7 +53,7 @@ void Pipeline(int lossPercent, int count, std::size_t size, std::string* skip) {
   std::mt19937 random(static_cast<unsigned>(lossPercent * 1000 + count));
   std::vector<Bytes> answers;
   for (int i = 0; i < count; ++i) {
-    auto [request, answer] = EchoPair(size, random);
+    auto [request, answer] = sockettest::EchoPair(size, random);
     answers.push_back(std::move(answer));
     channel->Send(std::move(request));
   }
@@ -76,7 +61,9 @@ void Pipeline(int lossPercent, int count, std::size_t size, std::string* skip) {
   changed.wait_for(lock, std::chrono::seconds(120), [&] { return received.size() >= answers.size() || !errors.empty(); });
   ASSERT_TRUE(errors.empty()) << errors.front() << " after " << received.size() << " of " << count << " answers";
   ASSERT_EQ(received.size(), answers.size());
-  for (std::size_t i = 0; i < answers.size(); ++i) ASSERT_EQ(received[i], answers[i]) << "answer " << i;
+  for (std::size_t i = 0; i < answers.size(); ++i) {
+    ASSERT_EQ(received[i], answers[i]) << "answer " << i;
+  }
   if (lossPercent > 0) {
     EXPECT_GT(nettest::DroppedPackets(), 0) << "the link dropped nothing";
   }

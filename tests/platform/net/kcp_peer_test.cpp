@@ -11,7 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/net/network_manager.h"
-#include "tests/platform/net/go_kcp_echo.h"
+#include "tests/platform/net/go_peer.h"
 #include "tests/platform/net/length_prefix_packer.h"
 #include "tests/platform/net/lossy_loopback.h"
 #include "tests/support/temp_dir.h"
@@ -25,7 +25,7 @@ class KcpPeerTest : public testing::Test {
  protected:
   static void SetUpTestSuite() {
     folder_ = new testsupport::TempDir();
-    buildError_ = nettest::GoKcpEcho::Build(folder_->path(), &binary_);
+    buildError_ = nettest::GoPeer::Build(folder_->path(), &binary_);
   }
   static void TearDownTestSuite() {
     delete folder_;
@@ -38,8 +38,8 @@ class KcpPeerTest : public testing::Test {
   // Sends messages of 1 byte to 32 KB through the echo and checks that each comes back whole, in
   // order. `lossPercent` > 0 adds the drop rule on the echo's port first.
   static void EchoRoundTrips(int lossPercent, std::string* skip) {
-    nettest::GoKcpEcho echo;
-    const auto port = echo.Start(binary_, 0);
+    nettest::GoPeer echo;
+    const auto port = echo.Serve(binary_, "kcp-echo", 0);
     ASSERT_TRUE(port) << "the kcp echo server did not start";
     if (lossPercent > 0 && !nettest::DropOnPort(*port, lossPercent, skip)) return;
 
@@ -102,6 +102,44 @@ class KcpPeerTest : public testing::Test {
 testsupport::TempDir* KcpPeerTest::folder_ = nullptr;
 std::string KcpPeerTest::buildError_;
 std::filesystem::path KcpPeerTest::binary_;
+
+// A Go server that accepts and never reads: what our channel keeps for it stays under its limit,
+// and sends past it are refused with an error that says so.
+TEST_F(KcpPeerTest, SendsToAPeerThatDoesNotReadAreRefusedPastTheQueueLimit) {
+  nettest::GoPeer sink;
+  const auto port = sink.Serve(binary_, "kcp-sink", 0);
+  ASSERT_TRUE(port) << "the kcp sink did not start";
+  NetworkOptions options;
+  options.kcpSendQueueBytes = 1 << 20;
+  NetworkManager manager(options);
+  std::mutex mutex;
+  std::condition_variable changed;
+  std::vector<std::string> errors;
+  manager.events().error.Subscribe([&](const NetChannelPtr&, const NetError& error) {
+    std::lock_guard lock(mutex);
+    errors.push_back(error.ToString());
+    changed.notify_all();
+  });
+  auto channel = manager.CreateChannel("sink", std::make_unique<nettest::LengthPrefixPacker>(),
+                                       "kcp://127.0.0.1:" + std::to_string(*port));
+  channel->Connect();
+  // 64 MB offered in 16 KB packets, a little at a time so the peer's window can close.
+  const Bytes packet(16384, 0x5A);
+  for (int i = 0; i < 4096; ++i) {
+    channel->Send(packet);
+    if (i % 64 == 63) {
+      std::unique_lock lock(mutex);
+      if (changed.wait_for(lock, std::chrono::milliseconds(20), [&] { return !errors.empty(); })) break;
+    }
+  }
+  std::unique_lock lock(mutex);
+  ASSERT_TRUE(changed.wait_for(lock, std::chrono::seconds(10), [&] { return !errors.empty(); }))
+      << "64 MB went to a peer that reads nothing without a word";
+  EXPECT_NE(errors.front().find("kcp send queue to kcp://127.0.0.1:" + std::to_string(*port) + " is full"), std::string::npos)
+      << errors.front();
+  EXPECT_NE(errors.front().find("limit kcpSendQueueBytes = 1048576"), std::string::npos) << errors.front();
+  EXPECT_TRUE(channel->IsConnected()) << "a full queue drops the packet, not the connection";
+}
 
 TEST_F(KcpPeerTest, EchoesMessagesOfOneByteTo32KbInOrder) {
   std::string skip;

@@ -101,7 +101,7 @@ TEST(KcpTest, DeliversEveryMessageWholeAndInOrderBothWaysOverABadLink) {
       for (std::size_t size : sizes) {
         for (int side = 0; side < 2; ++side) {
           sent[side].push_back(Pattern(size, seed++));
-          ASSERT_TRUE(link.end(side).Send(sent[side].back()));
+          ASSERT_EQ(link.end(side).Send(sent[side].back()), Kcp::SendResult::Queued);
         }
       }
     }
@@ -183,15 +183,43 @@ TEST(KcpTest, RefusesMalformedDatagramsWholeAndStaysUsable) {
 
 TEST(KcpTest, RefusesAMessageOfMoreFragmentsThanAWindowHolds) {
   Kcp kcp(1, [](std::span<const std::uint8_t>) {});
-  EXPECT_TRUE(kcp.Send(Bytes(127 * kcp.mss())));
-  EXPECT_FALSE(kcp.Send(Bytes(127 * kcp.mss() + 1)));
+  EXPECT_EQ(kcp.Send(Bytes(127 * kcp.mss())), Kcp::SendResult::Queued);
+  EXPECT_EQ(kcp.Send(Bytes(127 * kcp.mss() + 1)), Kcp::SendResult::TooLong);
+}
+
+// A receiver that does not read closes its window; what its sender may keep waiting is bounded, and
+// sending works again once the receiver reads.
+TEST(KcpTest, TheSendQueueToAPeerThatDoesNotReadIsBounded) {
+  Link link(LinkCase{"clean", 0.0, 0.0, 1, 1000});
+  Kcp& sender = link.end(0);
+  constexpr std::size_t kLimit = 256 * 1024;
+  sender.SetSendQueueLimit(kLimit);
+  const Bytes message = Pattern(10000, 1);
+  std::size_t queued = 0;
+  for (int step = 0; step < 2000; ++step) {
+    while (sender.Send(message) == Kcp::SendResult::Queued) ++queued;
+    link.Step();
+    ASSERT_LE(sender.WaitingBytes(), kLimit);
+  }
+  EXPECT_EQ(sender.Send(message), Kcp::SendResult::QueueFull);
+  std::size_t received = 0;
+  for (int step = 0; step < 2000 && (received < queued || sender.WaitingBytes() > 0); ++step) {
+    link.Step();
+    while (auto got = link.end(1).Receive()) {
+      ASSERT_EQ(*got, message);
+      ++received;
+    }
+  }
+  EXPECT_EQ(received, queued) << "every message taken was delivered";
+  EXPECT_EQ(sender.WaitingBytes(), 0u);
+  EXPECT_EQ(sender.Send(message), Kcp::SendResult::Queued);
 }
 
 TEST(KcpTest, AnUnansweredLinkCountsAsDead) {
   Kcp kcp(1, [](std::span<const std::uint8_t>) {});
   kcp.SetNoDelay(true, 10, 2, true);
   kcp.SetDeadLink(10);
-  ASSERT_TRUE(kcp.Send(Bytes{1, 2, 3}));
+  ASSERT_EQ(kcp.Send(Bytes{1, 2, 3}), Kcp::SendResult::Queued);
   std::uint32_t now = 0;
   for (int i = 0; i < 100000 && !kcp.DeadLink(); ++i) kcp.Update(now += 10);
   EXPECT_TRUE(kcp.DeadLink());

@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "framework/core/frame_define.h"
 #include "services/analytics/analytics_manager.h"
 
 namespace game {
@@ -27,7 +28,8 @@ struct PrefsKeys {
   static constexpr std::string_view InterInitNum = services::AnalyticsManager::kInterInitNumKey;
   // Strings.
   static constexpr std::string_view DayNum = services::AnalyticsManager::kDayNumKey;
-  static constexpr std::string_view KEY_REMOTE_ROOT = "KEY_REMOTE_ROOT";
+  // Written by the start-up, which owns the name.
+  static constexpr std::string_view KEY_REMOTE_ROOT = framework::FrameDefine::KEY_REMOTE_NODE_ROOT;
 
   // "Unlocked" + n: character n was bought (no separator: "Unlocked4").
   static std::string Unlocked(int n) { return "Unlocked" + std::to_string(n); }
