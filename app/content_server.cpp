@@ -1,5 +1,17 @@
 #include "app/content_server.h"
 
+#ifdef __EMSCRIPTEN__
+// A page can start no process and open no listening socket: the browser build plays published
+// roots (--remote) only.
+namespace app {
+ContentServer::~ContentServer() = default;
+bool ContentServer::Start(const std::filesystem::path&, std::string& error) {
+  (void)pid_;
+  error = "a content folder cannot be served in the browser build; publish it and name the root";
+  return false;
+}
+}  // namespace app
+#else
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <signal.h>
@@ -81,3 +93,4 @@ bool ContentServer::Start(const std::filesystem::path& contentDir, std::string& 
 }
 
 }  // namespace app
+#endif

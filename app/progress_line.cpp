@@ -1,11 +1,11 @@
 #include "app/progress_line.h"
 
-#include <unistd.h>
+#include "platform/terminal.h"
 
 namespace app {
 
 ProgressLine::ProgressLine(bool enabled, uint64_t total, std::FILE* stream)
-    : stream_(stream), shown_(enabled && isatty(fileno(stream))), total_(total), start_(std::chrono::steady_clock::now()) {}
+    : stream_(stream), shown_(enabled && platform::Terminal::Is(stream)), total_(total), start_(std::chrono::steady_clock::now()) {}
 
 ProgressLine::~ProgressLine() { Clear(); }
 

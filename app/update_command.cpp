@@ -31,6 +31,7 @@
 #include "platform/io/writable_store.h"
 #include "platform/main_thread_queue.h"
 #include "platform/settings_file.h"
+#include "platform/terminal.h"
 
 namespace app {
 
@@ -191,7 +192,7 @@ int RunUpdate(const UpdateOptions& options, std::ostream& out, std::ostream& err
   bool mapsBuilt = false;
   auto receipt = framework::AppEvent::OnEvent(framework::AssetBundleDefine::EVENT_UI_UPDATE_COMPOLETE,
                                               framework::MakeEventAction([&](const framework::ObjectRef&) { mapsBuilt = true; }));
-  const bool showProgress = options.progress && isatty(fileno(stderr));
+  const bool showProgress = options.progress && platform::Terminal::Is(stderr);
   const auto started = Clock::now();
   manager.StartGameUpdateResources(
       resourceRoot,

@@ -17,7 +17,8 @@ function(zeph_sources out dir)
 endfunction()
 
 # zeph_library(<name> [DIRS <folders>…] DEPS <libraries>…): one library of every .cpp below the
-# given folders (default: this CMakeLists.txt's own), by the rule above.
+# given folders (default: this CMakeLists.txt's own), by the rule above. The files of
+# ZEPH_WEB_NATIVE_ONLY (paths from the top folder) are left out of the browser build.
 function(zeph_library name)
   cmake_parse_arguments(ARG "" "" "DIRS;DEPS" ${ARGN})
   if(NOT ARG_DIRS)
@@ -29,6 +30,11 @@ function(zeph_library name)
     zeph_sources(found ${abs})
     list(APPEND srcs ${found})
   endforeach()
+  if(ZEPH_WEB)
+    foreach(native ${ZEPH_WEB_NATIVE_ONLY})
+      list(REMOVE_ITEM srcs ${CMAKE_SOURCE_DIR}/${native})
+    endforeach()
+  endif()
   if(srcs)
     add_library(${name} STATIC ${srcs})
     target_link_libraries(${name} PUBLIC ${ARG_DEPS})

@@ -44,7 +44,7 @@ void SequenceScheduler::RunDue() {
     // An owner marked for removal this frame still exists, but its sequences have stopped: the
     // frame goes with the owner at the end of the frame.
     if (e.object->destroyed()) continue;
-    const Sequence::Handle h = e.handle;
+    Sequence::Handle h = e.handle;
     h.resume();
     if (h.done()) {
       h.destroy();

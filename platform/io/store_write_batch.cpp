@@ -80,6 +80,16 @@ StoreWriteBatch::Outcome StoreWriteBatch::CommitFiles(const std::filesystem::pat
   // One flush for every file of the batch: their data and sizes are on disk before any of them is
   // renamed into place.
   std::string flushError;
+#ifdef __EMSCRIPTEN__
+  // No syncfs in WebAssembly's C library: each file of the batch is flushed by itself.
+  (void)root;
+  for (const auto& p : files) {
+    const int fd = ::open(p.temp.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0 || ::fsync(fd) != 0) flushError = "cannot flush '" + p.temp.string() + "': " + std::strerror(errno);
+    if (fd >= 0) ::close(fd);
+    if (!flushError.empty()) break;
+  }
+#else
   const int rootFd = ::open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (rootFd < 0) {
     flushError = "cannot open '" + root.string() + "': " + std::strerror(errno);
@@ -87,6 +97,7 @@ StoreWriteBatch::Outcome StoreWriteBatch::CommitFiles(const std::filesystem::pat
     if (::syncfs(rootFd) != 0) flushError = std::string("syncfs: ") + std::strerror(errno);
     ::close(rootFd);
   }
+#endif
   if (!flushError.empty()) {
     for (const auto& p : files) {
       outcome.failed.push_back({p.rel, "cannot write '" + p.final.string() + "': " + flushError});

@@ -15,6 +15,10 @@ std::unique_ptr<NativeModule> NativeModule::Load(std::string_view image, std::st
     return nullptr;
   };
   if (image.empty()) return fail("empty module image");
+#ifdef __EMSCRIPTEN__
+  // A WebAssembly module links no shared library at run time: only the Lua form of a module runs.
+  return fail("native modules cannot be loaded in the browser build");
+#else
   const int fd = memfd_create("zeph-module", MFD_CLOEXEC);
   if (fd < 0) return fail(std::string("memfd_create failed: ") + std::strerror(errno));
   size_t written = 0;
@@ -34,6 +38,7 @@ std::unique_ptr<NativeModule> NativeModule::Load(std::string_view image, std::st
   close(fd);  // the loader keeps its own mapping
   if (!handle) return fail(std::string("module library not loaded: ") + (why ? why : "unknown error"));
   return std::unique_ptr<NativeModule>(new NativeModule(handle));
+#endif
 }
 
 NativeModule::~NativeModule() { dlclose(handle_); }

@@ -1,7 +1,10 @@
 #include "framework/core/log/call_stack.h"
 
 #include <cxxabi.h>
+#if __has_include(<execinfo.h>)
 #include <execinfo.h>
+#define ZEPH_HAVE_BACKTRACE 1
+#endif
 
 #include <cstdlib>
 #include <memory>
@@ -9,6 +12,10 @@
 
 namespace framework {
 
+#ifndef ZEPH_HAVE_BACKTRACE
+// A C library without backtrace() (WebAssembly): no frames to show.
+std::string CallStack::Here(int) { return {}; }
+#else
 namespace {
 constexpr int kMaxFrames = 32;
 
@@ -37,5 +44,6 @@ std::string CallStack::Here(int skip) {
   }
   return text;
 }
+#endif
 
 }  // namespace framework
