@@ -236,18 +236,18 @@ void BootStart::FillModuleServices(engine::Engine& engine) {
     return std::make_pair(std::move(r.applied), std::move(faults));
   };
   s.delay = [](double seconds, std::function<void()> callback) {
-    return platform::TimerService::Main().Delay(seconds, std::move(callback));
+    return platform::TimerService::Instance().Delay(seconds, std::move(callback));
   };
-  s.cancelDelay = [](uint64_t id) { platform::TimerService::Main().Cancel(id); };
+  s.cancelDelay = [](uint64_t id) { platform::TimerService::Instance().Cancel(id); };
 }
 
 void BootStart::Pump(double realSeconds) {
   if (!finished_) seconds_ += realSeconds;
   // Answers that arrive while the frame's callbacks run are taken in this frame too: each one
   // lets the road make its next request at once.
-  platform::MainThreadQueue::Main().DrainUntilEmpty();
-  platform::TimerService::Main().Tick(realSeconds);
-  platform::uikit::UiSystem::Main().Tick(realSeconds);
+  platform::MainThreadQueue::Instance().DrainUntilEmpty();
+  platform::TimerService::Instance().Tick(realSeconds);
+  platform::uikit::UiSystem::Instance().Tick(realSeconds);
   if (headless_ && !finished_) framework::GameStartEntity::Instance().AnswerNodeChoice(answer_);
   // The coming frame is number frameCount() + 1; the load takes effect at its end.
   if (deferredScene_ && (engine_->time().frameCount() + 1) % static_cast<uint64_t>(align_) == 0) {

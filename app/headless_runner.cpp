@@ -88,7 +88,7 @@ bool RunStartup(AppFrame& frame, const SimOptions& options, BootStart& boot, Sta
     engine::Console::Error("zeph sim: " + error);
     return false;
   }
-  auto& queue = platform::MainThreadQueue::Main();
+  auto& queue = platform::MainThreadQueue::Instance();
   auto idleSince = Clock::now();
   bool idle = false;
   while (!boot.finished()) {
@@ -100,7 +100,7 @@ bool RunStartup(AppFrame& frame, const SimOptions& options, BootStart& boot, Sta
     }
     // Idle: the road waits on a transfer and nothing else is due (no answer, no continuation, no
     // timer before the wait would end).
-    const double timerDue = platform::TimerService::Main().SecondsUntilNext();
+    const double timerDue = platform::TimerService::Instance().SecondsUntilNext();
     if (framework::GameStartEntity::Instance().waitingForNetwork() && queue.pending() == 0 &&
         platform::OneThreadSynchronizationContext::Instance().pending() == 0 && timerDue > 0) {
       if (!idle) idleSince = Clock::now();

@@ -47,7 +47,7 @@ ModuleExtensions::~ModuleExtensions() {
 
 bool ModuleExtensions::MakeSocket() {
   if (!network_) network_ = std::make_unique<platform::NetworkManager>();
-  if (!socket_) socket_ = framework::SocketMesasgeServiceProvider::Create(network_.get(), &platform::MainThreadQueue::Main());
+  if (!socket_) socket_ = framework::SocketMesasgeServiceProvider::Create(network_.get(), &platform::MainThreadQueue::Instance());
   return socket_ != nullptr;
 }
 

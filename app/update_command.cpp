@@ -45,11 +45,11 @@ bool Pump(const std::function<bool()>& done, Clock::time_point deadline) {
   auto last = Clock::now();
   while (!done()) {
     if (Clock::now() > deadline) return false;
-    platform::MainThreadQueue::Main().DrainUntilEmpty();
+    platform::MainThreadQueue::Instance().DrainUntilEmpty();
     const auto now = Clock::now();
-    platform::TimerService::Main().Tick(std::chrono::duration<double>(now - last).count());
+    platform::TimerService::Instance().Tick(std::chrono::duration<double>(now - last).count());
     last = now;
-    if (!done()) platform::MainThreadQueue::Main().WaitForWork(std::chrono::milliseconds(10));
+    if (!done()) platform::MainThreadQueue::Instance().WaitForWork(std::chrono::milliseconds(10));
   }
   return true;
 }

@@ -79,14 +79,14 @@ void MainThreadQueue::Clear() {
   }
 }
 
-MainThreadQueue& MainThreadQueue::Main() {
+MainThreadQueue& MainThreadQueue::Instance() {
   static MainThreadQueue* queue = new MainThreadQueue();
   return *queue;
 }
 
-void MainThreadQueue::ResetMain() {
-  Main().Clear();
-  Main().BindToCurrentThread();
+void MainThreadQueue::ResetForTests() {
+  Instance().Clear();
+  Instance().BindToCurrentThread();
 }
 
 }  // namespace platform

@@ -50,9 +50,9 @@ class MainThreadQueue {
 
   // The process-wide queue: created on first use, never destroyed, so that a worker thread may
   // post to it at any moment of the process, even during exit.
-  static MainThreadQueue& Main();
+  static MainThreadQueue& Instance();
   // Clears the process-wide queue and makes the calling thread its main thread (tests).
-  static void ResetMain();
+  static void ResetForTests();
 
  private:
   size_t DrainPending();

@@ -141,7 +141,7 @@ void LoadingPageView::Draw(const uikit::Component& page, const RenderTarget& tar
 void LoadingPageView::Draw(const uikit::Component& page, int width, int height) {
   regions_.clear();
   if (!ok_ || width <= 0 || height <= 0) return;
-  auto& ui = ui_ ? *ui_ : uikit::UiSystem::Main();
+  auto& ui = ui_ ? *ui_ : uikit::UiSystem::Instance();
   if (ui.root().size() != ui.config().RootSize(width, height)) ui.SetScreenSize(width, height);
   scale_ = ui.config().ContentScaleFactor(width, height);
 

@@ -35,7 +35,7 @@ class RenderTarget;
 
 class LoadingPageView {
  public:
-  // `ui` is the toolkit the page belongs to (its content scale and fonts); null: UiSystem::Main()
+  // `ui` is the toolkit the page belongs to (its content scale and fonts); null: UiSystem::Instance()
   // at each drawing.
   explicit LoadingPageView(platform::uikit::UiSystem* ui = nullptr);
   ~LoadingPageView();

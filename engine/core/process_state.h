@@ -1,5 +1,5 @@
 #pragma once
-// ProcessState: the process-wide objects (the singletons behind Instance() and Main(), and the
+// ProcessState: the process-wide objects (the singletons behind Instance() and Inst(), and the
 // static tables beside them) that a second start in one process, or the next test, must find fresh.
 // Each is registered once, in the file that defines it, so that ResetAll finds every one and a new
 // one cannot be left out of the reset:

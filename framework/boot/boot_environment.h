@@ -40,9 +40,9 @@ struct BootEnvironment {
   engine::PlayerPrefs* prefs = nullptr;
   // Built-in resources ("Config/GameLocalVersion", "Faker/faker"); null: the engine's default.
   const engine::BuiltinAssets* builtin = nullptr;
-  // Null: UiSystem::Main().
+  // Null: UiSystem::Instance().
   platform::uikit::UiSystem* ui = nullptr;
-  // Null: TimerService::Main(). Ticked by the front end with real seconds.
+  // Null: TimerService::Instance(). Ticked by the front end with real seconds.
   platform::TimerService* timers = nullptr;
   // The device's clock, against which records expire; empty: the system's.
   std::function<std::time_t()> wallClock;

@@ -69,11 +69,11 @@ void GameStartEntity::Configure(BootEnvironment* environment) { env_ = environme
 GameMain& GameStartEntity::main() const { return *GameMain::Instance; }
 
 platform::TimerService& GameStartEntity::timers() const {
-  return env_ && env_->timers ? *env_->timers : platform::TimerService::Main();
+  return env_ && env_->timers ? *env_->timers : platform::TimerService::Instance();
 }
 
 platform::uikit::UiSystem& GameStartEntity::ui() const {
-  return env_ && env_->ui ? *env_->ui : platform::uikit::UiSystem::Main();
+  return env_ && env_->ui ? *env_->ui : platform::uikit::UiSystem::Instance();
 }
 
 const engine::BuiltinAssets& GameStartEntity::builtin() const {

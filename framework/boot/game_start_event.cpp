@@ -30,7 +30,7 @@ void GameStartEvent::InitEvents() {
   // 1. The packaged files, read later by the flow, the resource update and the resource manager.
   if (env_ && env_->packaged) env_->packaged->Index();
   // 2. The UI toolkit.
-  platform::uikit::UiSystem& ui = env_ && env_->ui ? *env_->ui : platform::uikit::UiSystem::Main();
+  platform::uikit::UiSystem& ui = env_ && env_->ui ? *env_->ui : platform::uikit::UiSystem::Instance();
   ui.config().SetContentScaleFactor(static_cast<int>(gm.UIDesginResolution.x), static_cast<int>(gm.UIDesginResolution.y));
   if (!gm.UIDefaultFont.empty()) ui.config().defaultFont = gm.UIDefaultFont;
   ui.config().buttonClickSound = kButtonClickSound;

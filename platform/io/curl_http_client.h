@@ -15,7 +15,7 @@ namespace platform {
 
 class CurlHttpClient : public IHttpClient {
  public:
-  explicit CurlHttpClient(HttpSettings settings = {}, MainThreadQueue& queue = MainThreadQueue::Main());
+  explicit CurlHttpClient(HttpSettings settings = {}, MainThreadQueue& queue = MainThreadQueue::Instance());
   explicit CurlHttpClient(MainThreadQueue& queue) : CurlHttpClient(HttpSettings{}, queue) {}
   ~CurlHttpClient() override;
   CurlHttpClient(const CurlHttpClient&) = delete;

@@ -10,7 +10,7 @@ namespace platform {
 
 namespace {
 [[maybe_unused]] const bool kResetRegistered =
-    engine::ProcessState::Register("TimerService", 1, [] { TimerService::ResetMain(); });
+    engine::ProcessState::Register("TimerService", 1, [] { TimerService::ResetForTests(); });
 }  // namespace
 
 TimerService::Id TimerService::Add(Timer timer) {
@@ -94,11 +94,11 @@ double TimerService::SecondsUntilNext() const {
   return next;
 }
 
-TimerService& TimerService::Main() {
+TimerService& TimerService::Instance() {
   static TimerService* instance = new TimerService();
   return *instance;
 }
 
-void TimerService::ResetMain() { Main().Clear(); }
+void TimerService::ResetForTests() { Instance().Clear(); }
 
 }  // namespace platform

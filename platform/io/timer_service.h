@@ -30,8 +30,8 @@ class TimerService {
   double SecondsUntilNext() const;
   void Clear();
 
-  static TimerService& Main();
-  static void ResetMain();
+  static TimerService& Instance();
+  static void ResetForTests();
 
  private:
   struct Timer {

@@ -14,7 +14,7 @@ namespace platform {
 
 class UnavailableHttpClient : public IHttpClient {
  public:
-  explicit UnavailableHttpClient(std::string reason, MainThreadQueue& queue = MainThreadQueue::Main());
+  explicit UnavailableHttpClient(std::string reason, MainThreadQueue& queue = MainThreadQueue::Instance());
 
   void GetText(std::string url, HttpRequestOptions options, std::function<void(const HttpTextResult&)> done) override;
   void GetStream(std::string url, HttpRequestOptions options, std::function<void(const HttpChunk&)> onChunk) override;

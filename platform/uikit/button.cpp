@@ -18,7 +18,7 @@ void Button::AddClickHandler(ClickHandler handler) {
 void Button::Click() {
   if (!enabled) return;
   ++clicks_;
-  UiSystem::Main().PlayClickSound(sound);
+  UiSystem::Instance().PlayClickSound(sound);
   // A handler may dispose the tree that holds this button: keep it and the handlers alive.
   const std::shared_ptr<Element> self = weak_from_this().lock();
   const std::vector<ClickHandler> handlers = handlers_;

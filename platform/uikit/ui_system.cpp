@@ -9,7 +9,7 @@ namespace platform::uikit {
 
 namespace {
 [[maybe_unused]] const bool kResetRegistered =
-    engine::ProcessState::Register("UiSystem", 1, [] { UiSystem::ResetMain(); });
+    engine::ProcessState::Register("UiSystem", 1, [] { UiSystem::ResetForTests(); });
 }  // namespace
 
 namespace {
@@ -22,13 +22,13 @@ std::unique_ptr<UiSystem>& MainSlot() {
 UiSystem::UiSystem(std::filesystem::path contentRoot)
     : contentRoot_(contentRoot.empty() ? engine::BuiltinAssets::DefaultRoot() : std::move(contentRoot)) {}
 
-UiSystem& UiSystem::Main() {
+UiSystem& UiSystem::Instance() {
   auto& slot = MainSlot();
   if (!slot) slot = std::make_unique<UiSystem>();
   return *slot;
 }
 
-void UiSystem::ResetMain() { MainSlot().reset(); }
+void UiSystem::ResetForTests() { MainSlot().reset(); }
 
 std::shared_ptr<Package> UiSystem::AddPackage(std::string_view resourcePath) {
   if (auto known = paths_.find(resourcePath); known != paths_.end())

@@ -1,6 +1,6 @@
 #pragma once
-// The UI toolkit: its packages, the UI root, settings, fonts and translated strings. Main() is the
-// process's toolkit; ResetMain() gives tests a fresh one. Main thread only.
+// The UI toolkit: its packages, the UI root, settings, fonts and translated strings. Instance() is the
+// process's toolkit; ResetForTests() gives tests a fresh one. Main thread only.
 
 #include <filesystem>
 #include <functional>
@@ -25,8 +25,8 @@ class UiSystem {
   UiSystem(const UiSystem&) = delete;
   UiSystem& operator=(const UiSystem&) = delete;
 
-  static UiSystem& Main();
-  static void ResetMain();
+  static UiSystem& Instance();
+  static void ResetForTests();
 
   // Adds the built-in package file at a resource path ("UI/启动页面/启动页面", extension
   // ".json" implied). The same path again answers the package already added. None (logged) when

@@ -56,7 +56,7 @@ void AdsManager::Install(Options options) {
 AdsManager::AdsManager(Options options)
     : settings_(std::move(options.settings)),
       network_(options.network ? *options.network : platform::AdNetwork::Instance()),
-      queue_(options.queue ? *options.queue : platform::MainThreadQueue::Main()),
+      queue_(options.queue ? *options.queue : platform::MainThreadQueue::Instance()),
       self_(std::make_shared<AdsManager*>(this)) {}
 
 AdsManager::~AdsManager() {

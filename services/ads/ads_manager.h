@@ -38,7 +38,7 @@ class AdsManager {
   struct Options {
     AdsSettings settings = AdsSettings::Defaults();
     platform::AdNetwork* network = nullptr;      // null: platform::AdNetwork::Instance()
-    platform::MainThreadQueue* queue = nullptr;  // null: platform::MainThreadQueue::Main()
+    platform::MainThreadQueue* queue = nullptr;  // null: platform::MainThreadQueue::Instance()
   };
 
   static AdsManager& Inst();

@@ -33,7 +33,7 @@ bool AdsSetup::Configure(const Options& options, std::string& error) {
   AnalyticsManager::Reset();
   AttributionManager::Reset();
   platform::AdNetwork::Instance().Reset(ads->network);
-  platform::MainThreadQueue::ResetMain();
+  platform::MainThreadQueue::ResetForTests();
   platform::EventRecorder::Instance().Open(
       options.dataDir.empty() ? std::filesystem::path() : options.dataDir / platform::EventRecorder::kFileName,
       {analytics->recordMaxBytes, analytics->recordFilesKept});
@@ -54,7 +54,7 @@ bool AdsSetup::Configure(const Options& options, std::string& error) {
 
 void AdsSetup::Pump(double frameSeconds) {
   platform::AdNetwork::Instance().AdvanceTime(frameSeconds);
-  platform::MainThreadQueue::Main().Drain();
+  platform::MainThreadQueue::Instance().Drain();
   AdsManager::AdvanceAll(frameSeconds);
 }
 
@@ -63,7 +63,7 @@ void AdsSetup::Shutdown() {
   AnalyticsManager::Reset();
   AttributionManager::Reset();
   platform::AdNetwork::Instance().Reset();
-  platform::MainThreadQueue::Main().Clear();
+  platform::MainThreadQueue::Instance().Clear();
   platform::EventRecorder::Instance().Close();
 }
 

@@ -14,7 +14,7 @@ void UIHelper::SetUILanguage(const std::string& _language, bool _isLocal) {
 }
 
 void UIHelper::SetUILanguage(const std::string& _language, bool _isLocal, const LanguageAssets& assets) {
-  auto& ui = platform::uikit::UiSystem::Main();
+  auto& ui = platform::uikit::UiSystem::Instance();
   if (_language != LanguageDefine::ZH_CN) ui.config().defaultFont = std::string(kOtherLanguageFont);
 
   std::string text;

@@ -176,7 +176,7 @@ TEST_F(AdsManagerTest, SdkEventsReachSubscribersOnTheMainThreadOnlyWhenTheQueueI
   config.videoSeconds = 0.0;
   Configure(config);
   const auto main = std::this_thread::get_id();
-  auto& queue = platform::MainThreadQueue::Main();
+  auto& queue = platform::MainThreadQueue::Instance();
   bool draining = false;
   int calls = 0, offMainOrOutsideDrain = 0;
   auto check = [&] {
@@ -214,7 +214,7 @@ TEST_F(AdsManagerTest, ADroppedManagerIgnoresTheEventsStillQueuedForIt) {
   StartSdks();
   ads().OnHandleRewardedAdLoaded.Subscribe([&](auto&, auto&) { ++notified; });
   network_.AdvanceTime(1.0);  // raised and queued, not drained
-  ASSERT_GT(platform::MainThreadQueue::Main().pending(), 0u);
+  ASSERT_GT(platform::MainThreadQueue::Instance().pending(), 0u);
 
   AdsManager::Reset();
   for (AdKind kind : {AdKind::Banner, AdKind::RewardedVideo, AdKind::Interstitial})

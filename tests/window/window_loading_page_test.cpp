@@ -37,8 +37,8 @@ class WindowLoadingPage : public windowtest::HiddenWindowSuite<WindowLoadingPage
   void SetUp() override {
     HiddenWindowSuite::SetUp();
     if (Ended()) return;
-    uikit::UiSystem::ResetMain();
-    auto& ui = uikit::UiSystem::Main();
+    uikit::UiSystem::ResetForTests();
+    auto& ui = uikit::UiSystem::Instance();
     ui.config().SetContentScaleFactor(1080, 1920);
     ASSERT_NE(ui.AddPackage("UI/启动页面/启动页面"), nullptr);
     page = ui.CreateObject("启动页面", "启动页面窗口");
@@ -53,7 +53,7 @@ class WindowLoadingPage : public windowtest::HiddenWindowSuite<WindowLoadingPage
   void TearDown() override {
     view.reset();
     page.reset();
-    uikit::UiSystem::ResetMain();
+    uikit::UiSystem::ResetForTests();
   }
 
   void Draw() {

@@ -10,9 +10,9 @@ namespace framework {
 
 ModuleServices::ModuleServices() {
   delay = [](double seconds, std::function<void()> callback) {
-    return platform::TimerService::Main().Delay(seconds, std::move(callback));
+    return platform::TimerService::Instance().Delay(seconds, std::move(callback));
   };
-  cancelDelay = [](uint64_t id) { platform::TimerService::Main().Cancel(id); };
+  cancelDelay = [](uint64_t id) { platform::TimerService::Instance().Cancel(id); };
   broadcast = [](const std::string& key, const std::optional<std::string>& payload) {
     AppEvent::BroadCastEvent(key, payload ? ObjectRef::Of(*payload) : ObjectRef());
   };

@@ -2,7 +2,7 @@
 // The host services the game-logic module reaches through its `framework` table. The boot code
 // fills them in; an absent function makes the matching module call fail with an error (the module
 // is told, the host goes on). The event members start out on the application's event bus and the
-// timer members on the frame's timers (platform::TimerService::Main()).
+// timer members on the frame's timers (platform::TimerService::Instance()).
 
 #include <cstdint>
 #include <functional>

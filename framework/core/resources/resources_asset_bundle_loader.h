@@ -29,7 +29,7 @@ class ResourcesAssetBundleLoader : public IResourcesLoad {
  public:
   // Either source may be null. They and the queue must outlive the loader.
   ResourcesAssetBundleLoader(const platform::WritableStore* store, const platform::PackagedFiles* packaged,
-                             platform::MainThreadQueue& queue = platform::MainThreadQueue::Main(),
+                             platform::MainThreadQueue& queue = platform::MainThreadQueue::Instance(),
                              ResUpdateSettings settings = {});
   ~ResourcesAssetBundleLoader() override;
 

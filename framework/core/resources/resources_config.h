@@ -32,9 +32,9 @@ struct ResourcesConfig {
   HttpClientFactory httpFactory;
   // Holds "Config/ResourcesMap"; null: the application's own built-in resources.
   const engine::BuiltinAssets* builtin = nullptr;
-  // The frame's timers (the download speed); null: TimerService::Main().
+  // The frame's timers (the download speed); null: TimerService::Instance().
   platform::TimerService* timers = nullptr;
-  // Where asynchronous loads continue, one step a frame; null: MainThreadQueue::Main().
+  // Where asynchronous loads continue, one step a frame; null: MainThreadQueue::Instance().
   platform::MainThreadQueue* queue = nullptr;
   ResUpdateSettings update;
 

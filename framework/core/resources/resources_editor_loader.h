@@ -19,7 +19,7 @@ class ResourcesEditorLoader : public IResourcesLoad {
  public:
   // `builtin` must outlive the loader. An empty root means there is no authoring folder.
   ResourcesEditorLoader(const engine::BuiltinAssets& builtin, std::filesystem::path root,
-                        platform::MainThreadQueue& queue = platform::MainThreadQueue::Main());
+                        platform::MainThreadQueue& queue = platform::MainThreadQueue::Instance());
 
   void Init() override { MappingRes(); }
   // Reads the path map; the first record of a name wins.

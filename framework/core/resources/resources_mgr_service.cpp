@@ -40,13 +40,13 @@ void ResourcesMgrService::Configure(ResourcesConfig config) { config_ = std::mov
 
 void ResourcesMgrService::Init() {
   if (resourcesLoad_) return;
-  platform::MainThreadQueue& queue = config_.queue ? *config_.queue : platform::MainThreadQueue::Main();
+  platform::MainThreadQueue& queue = config_.queue ? *config_.queue : platform::MainThreadQueue::Instance();
   if (config_.packaged) config_.packaged->Index();
   if (config_.mode == AssetLoadType::Assetbundle) {
     if (config_.store) {
       assetBundleResUpdate_ = std::make_unique<AssetBundleResUpdate>(
           *config_.store, config_.packaged, config_.httpFactory,
-          config_.timers ? *config_.timers : platform::TimerService::Main(), config_.update);
+          config_.timers ? *config_.timers : platform::TimerService::Instance(), config_.update);
       assetBundleResUpdate_->Init();
     } else {
       Log::Error("resource manager has no data folder: nothing is downloaded");

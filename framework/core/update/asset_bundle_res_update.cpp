@@ -447,7 +447,7 @@ void AssetBundleResUpdate::StopDownload(AssetPathType kind) {
 void AssetBundleResUpdate::Retire(std::unique_ptr<RequestTaskQueueService> queue) {
   queue->StopDownload();
   std::shared_ptr<RequestTaskQueueService> held(std::move(queue));
-  platform::MainThreadQueue::Main().Post([held] {});
+  platform::MainThreadQueue::Instance().Post([held] {});
 }
 
 }  // namespace framework

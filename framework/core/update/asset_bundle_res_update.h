@@ -53,7 +53,7 @@ class AssetBundleResUpdate {
   // switch a kill interrupted is completed, and files staged before it are thrown away.
   AssetBundleResUpdate(platform::WritableStore& store, const platform::PackagedFiles* packaged,
                        HttpClientFactory httpFactory = MakeDefaultHttpClient,
-                       platform::TimerService& timers = platform::TimerService::Main(),
+                       platform::TimerService& timers = platform::TimerService::Instance(),
                        ResUpdateSettings settings = {}, Clock clock = std::chrono::steady_clock::now);
   ~AssetBundleResUpdate();
   AssetBundleResUpdate(const AssetBundleResUpdate&) = delete;

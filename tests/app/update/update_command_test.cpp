@@ -25,8 +25,8 @@ namespace fs = std::filesystem;
 class UpdateCommand : public testing::Test {
  protected:
   void SetUp() override {
-    platform::MainThreadQueue::ResetMain();
-    platform::TimerService::ResetMain();
+    platform::MainThreadQueue::ResetForTests();
+    platform::TimerService::ResetForTests();
     framework::AppEvent::Reset();
     if (!testsupport::NginxServer::Available()) GTEST_SKIP() << "nginx is not installed";
     Publish(tmp.path() / "out");

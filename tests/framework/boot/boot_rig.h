@@ -69,7 +69,7 @@ inline fs::path TestKey(char which) {
 inline void ResetProcessState() {
   framework::BootProcessState::Reset();
   framework::CodeModule::ResetForTests();
-  platform::MainThreadQueue::ResetMain();
+  platform::MainThreadQueue::ResetForTests();
   platform::SetReachability(platform::NetworkReachability::ReachableViaLocalAreaNetwork);
 }
 
@@ -166,8 +166,8 @@ class Launch {
     engine::Engine* e = eng_.get();
     s.loadScene = [e](const std::string& name) { return e->scenes().LoadScene(name); };
     s.loadText = [](const std::string&) { return std::optional<std::string>(); };
-    s.delay = [](double seconds, std::function<void()> cb) { return platform::TimerService::Main().Delay(seconds, std::move(cb)); };
-    s.cancelDelay = [](uint64_t id) { platform::TimerService::Main().Cancel(id); };
+    s.delay = [](double seconds, std::function<void()> cb) { return platform::TimerService::Instance().Delay(seconds, std::move(cb)); };
+    s.cancelDelay = [](uint64_t id) { platform::TimerService::Instance().Cancel(id); };
     framework::BootScene::Register(eng_->scenes(), &env_);
   }
   ~Launch() {
@@ -179,9 +179,9 @@ class Launch {
 
   // One frame of 1/60 s, as the front end runs it.
   void Frame() {
-    platform::MainThreadQueue::Main().Drain();
-    platform::TimerService::Main().Tick(kFrame);
-    (env_.ui ? *env_.ui : platform::uikit::UiSystem::Main()).Tick(kFrame);
+    platform::MainThreadQueue::Instance().Drain();
+    platform::TimerService::Instance().Tick(kFrame);
+    (env_.ui ? *env_.ui : platform::uikit::UiSystem::Instance()).Tick(kFrame);
     eng_->RunFrame(kFrame);
     simulated_ += kFrame;
   }
@@ -192,7 +192,7 @@ class Launch {
     while (!done()) {
       if (std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() > limitSeconds) return false;
       Frame();
-      if (platform::MainThreadQueue::Main().pending() == 0) std::this_thread::sleep_for(std::chrono::microseconds(300));
+      if (platform::MainThreadQueue::Instance().pending() == 0) std::this_thread::sleep_for(std::chrono::microseconds(300));
     }
     return true;
   }

@@ -21,7 +21,7 @@ TEST_F(LoadingPage, LoadsThePageWithItsElementsAboveTheRestAndDisposesIt) {
   page().LoadUI();
   ASSERT_TRUE(page().RootView);
   EXPECT_EQ(page().RootView->sortingOrder, 200);
-  EXPECT_TRUE(platform::uikit::UiSystem::Main().root().Contains(page().RootView.get()));
+  EXPECT_TRUE(platform::uikit::UiSystem::Instance().root().Contains(page().RootView.get()));
   EXPECT_TRUE(page().TextUpdateTips && page().ProgressUpdate && page().BtnGoOn && page().BtnSetNetwork &&
               page().TextShowTips && page().textLocalVersion && page().textRemoteVersion && page().textRemoteNode &&
               page().MobileNetShowController && page().RemoteRootNodeController && page().StateStartGameController);
@@ -35,7 +35,7 @@ TEST_F(LoadingPage, LoadsThePageWithItsElementsAboveTheRestAndDisposesIt) {
   auto* root = page().RootView.get();
   page().Dispose();
   EXPECT_FALSE(page().RootView);
-  EXPECT_FALSE(platform::uikit::UiSystem::Main().root().Contains(root));
+  EXPECT_FALSE(platform::uikit::UiSystem::Instance().root().Contains(root));
 }
 
 TEST_F(LoadingPage, ProgressJumpsWithoutItsCallbackAtZeroSecondsAndTweensWithIt) {
@@ -44,9 +44,9 @@ TEST_F(LoadingPage, ProgressJumpsWithoutItsCallbackAtZeroSecondsAndTweensWithIt)
   page().UpdateProgress(100, 0, [&] { ++done; });
   EXPECT_DOUBLE_EQ(page().ProgressUpdate->value(), 100);
   page().UpdateProgress(40, 0.3, [&] { ++done; });
-  for (int i = 0; i < 17; ++i) platform::uikit::UiSystem::Main().Tick(1.0 / 60);
+  for (int i = 0; i < 17; ++i) platform::uikit::UiSystem::Instance().Tick(1.0 / 60);
   EXPECT_EQ(done, 0);
-  for (int i = 0; i < 3; ++i) platform::uikit::UiSystem::Main().Tick(1.0 / 60);
+  for (int i = 0; i < 3; ++i) platform::uikit::UiSystem::Instance().Tick(1.0 / 60);
   EXPECT_EQ(done, 1);
   EXPECT_DOUBLE_EQ(page().ProgressUpdate->value(), 40);
 
@@ -80,9 +80,9 @@ TEST_F(LoadingPage, EveryOperationSkipsWhatThePageLacks) {
   // What waits for the bar still runs, when its animation would have ended.
   int done = 0;
   page().UpdateProgress(50, 0.5, [&] { ++done; });
-  platform::TimerService::Main().Tick(0.4);
+  platform::TimerService::Instance().Tick(0.4);
   EXPECT_EQ(done, 0);
-  platform::TimerService::Main().Tick(0.2);
+  platform::TimerService::Instance().Tick(0.2);
   EXPECT_EQ(done, 1);
   page().SwithShowMobileNetworkTips(true, "x", {}, {});
   page().UpdateLocalVersion("v");

@@ -295,7 +295,7 @@ TEST_F(SignedSet, NoDownloadPassesTheStoreCap) {
   const std::string list = Offer(entries, m1);
   ResUpdateSettings settings;
   settings.maxStoreBytes = 700 * 1024;
-  AssetBundleResUpdate update(store, nullptr, QuickClient, platform::TimerService::Main(), settings);
+  AssetBundleResUpdate update(store, nullptr, QuickClient, platform::TimerService::Instance(), settings);
   ASSERT_TRUE(Run(update, Signed(list, m1)));
   EXPECT_NE(update.lastError().find("cap"), std::string::npos) << update.lastError();
   EXPECT_TRUE(store.Exists(AssetBundleResUpdate::GetFileLocalPath(entries[0])));

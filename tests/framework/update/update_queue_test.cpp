@@ -212,7 +212,7 @@ class UpdateBookkeeping : public QueueTest {
 
   std::unique_ptr<AssetBundleResUpdate> MakeUpdate() {
     auto update = std::make_unique<AssetBundleResUpdate>(
-        store, nullptr, [this] { return Client(); }, platform::TimerService::Main(), ResUpdateSettings{},
+        store, nullptr, [this] { return Client(); }, platform::TimerService::Instance(), ResUpdateSettings{},
         [this] { return now; });
     update->Init();
     return update;
@@ -237,12 +237,12 @@ TEST_F(UpdateBookkeeping, SpeedCountsWholeKilobytesPerElapsedSecondFromTheFirstT
   HttpScript::Chunk(*big, std::string_view(bundle).substr(0, 3000), 30);
   EXPECT_EQ(update->updateProgressInfo().Speed, 0.0f);  // before the first tick
   now += std::chrono::milliseconds(300);                // a quick start: elapsed still counts as 1 s
-  platform::TimerService::Main().Tick(1.0);
+  platform::TimerService::Instance().Tick(1.0);
   EXPECT_EQ(update->updateProgressInfo().Speed, 2.0f);  // 3000 B → 2 whole KB in 1 s
 
   HttpScript::Chunk(*big, std::string_view(bundle).substr(3000, 6990), 99);
   now += std::chrono::milliseconds(2700);  // 3 s since the start
-  platform::TimerService::Main().Tick(1.0);
+  platform::TimerService::Instance().Tick(1.0);
   EXPECT_EQ(update->updateProgressInfo().Speed, 3.0f);  // 9990 B → 9 KB over 3 s
 
   HttpScript::Body(*big, std::string_view(bundle).substr(9990));
@@ -255,7 +255,7 @@ TEST_F(UpdateBookkeeping, SpeedCountsWholeKilobytesPerElapsedSecondFromTheFirstT
   EXPECT_FALSE(store.Exists(stored));
   EXPECT_TRUE(update->storedFiles().empty());
   for (int i = 0; i < 1000 && update->storedFiles().empty(); ++i) {
-    platform::TimerService::Main().Tick(0.25);
+    platform::TimerService::Instance().Tick(0.25);
     if (update->storedFiles().empty()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
   ASSERT_TRUE(store.Exists(stored));
@@ -268,7 +268,7 @@ TEST_F(UpdateBookkeeping, SpeedCountsWholeKilobytesPerElapsedSecondFromTheFirstT
   EXPECT_EQ(update->phase(), AssetBundleResUpdate::Phase::StartDone);
   const float speed = update->updateProgressInfo().Speed;
   now += std::chrono::seconds(5);
-  platform::TimerService::Main().Tick(1.0);
+  platform::TimerService::Instance().Tick(1.0);
   EXPECT_EQ(update->updateProgressInfo().Speed, speed);  // the timer ended with the download
 }
 

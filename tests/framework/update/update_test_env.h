@@ -33,8 +33,8 @@ class CleanState : public testing::Test {
   void TearDown() override { Reset(); }
   static void Reset() {
     framework::ResourcesMgrService::ResetForTests();
-    platform::MainThreadQueue::ResetMain();
-    platform::TimerService::ResetMain();
+    platform::MainThreadQueue::ResetForTests();
+    platform::TimerService::ResetForTests();
     framework::AppEvent::Reset();
     framework::AssetBundleDefine::ServerResourcesRootPath.clear();
   }
@@ -48,9 +48,9 @@ inline bool PumpUntil(const std::function<bool()>& done, double timeoutSeconds =
   auto last = start;
   while (!done()) {
     if (std::chrono::duration<double>(clock::now() - start).count() > timeoutSeconds) return false;
-    const size_t ran = platform::MainThreadQueue::Main().Drain();
+    const size_t ran = platform::MainThreadQueue::Instance().Drain();
     const auto now = clock::now();
-    platform::TimerService::Main().Tick(std::chrono::duration<double>(now - last).count());
+    platform::TimerService::Instance().Tick(std::chrono::duration<double>(now - last).count());
     last = now;
     if (ran == 0) std::this_thread::sleep_for(std::chrono::milliseconds(2));
   }
@@ -60,8 +60,8 @@ inline bool PumpUntil(const std::function<bool()>& done, double timeoutSeconds =
 // Runs exactly `frames` frames.
 inline void PumpFrames(int frames) {
   for (int i = 0; i < frames; ++i) {
-    platform::MainThreadQueue::Main().Drain();
-    platform::TimerService::Main().Tick(1.0 / 60);
+    platform::MainThreadQueue::Instance().Drain();
+    platform::TimerService::Instance().Tick(1.0 / 60);
   }
 }
 

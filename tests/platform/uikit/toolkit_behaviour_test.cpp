@@ -36,12 +36,12 @@ constexpr const char* kPackage = R"({
 class Toolkit : public testing::Test {
  protected:
   void SetUp() override {
-    UiSystem::ResetMain();
-    ASSERT_NE(UiSystem::Main().AddPackageFromBytes(kPackage), nullptr);
-    page = UiSystem::Main().CreateObject("demo", "page");
+    UiSystem::ResetForTests();
+    ASSERT_NE(UiSystem::Instance().AddPackageFromBytes(kPackage), nullptr);
+    page = UiSystem::Instance().CreateObject("demo", "page");
     ASSERT_NE(page, nullptr);
   }
-  void TearDown() override { UiSystem::ResetMain(); }
+  void TearDown() override { UiSystem::ResetForTests(); }
   std::shared_ptr<Component> page;
 };
 
@@ -92,21 +92,21 @@ TEST_F(Toolkit, TweenMovesTheBarOverItsSecondsThenCallsItsCompletionOnce) {
 
 TEST_F(Toolkit, ACompletionMayDisposeThePageWhileTheRootTicks) {
   page->MakeFullScreen();
-  UiSystem::Main().root().AddChild(page);
+  UiSystem::Instance().root().AddChild(page);
   std::weak_ptr<Component> watch = page;
   page->GetChildAs<ProgressBar>("bar")->TweenValue(100, 0.1, [&] {
     page->Dispose();
     page.reset();
   });
-  for (int i = 0; i < 10; ++i) UiSystem::Main().Tick(1.0 / 60.0);
-  EXPECT_TRUE(UiSystem::Main().root().children().empty());
+  for (int i = 0; i < 10; ++i) UiSystem::Instance().Tick(1.0 / 60.0);
+  EXPECT_TRUE(UiSystem::Instance().root().children().empty());
   EXPECT_TRUE(watch.expired());
 }
 
 TEST_F(Toolkit, ClickHandlersStayAndRunInOrderWithTheClickSound) {
   std::vector<std::string> played;
-  UiSystem::Main().config().buttonClickSound = "Audio/btn_common";
-  UiSystem::Main().SetClickSoundPlayer([&](const std::string& s) { played.push_back(s); });
+  UiSystem::Instance().config().buttonClickSound = "Audio/btn_common";
+  UiSystem::Instance().SetClickSoundPlayer([&](const std::string& s) { played.push_back(s); });
   auto ok = page->GetChildAs<Button>("ok");
   std::vector<int> calls;
   ok->AddClickHandler([&](Button&) { calls.push_back(1); });
@@ -124,7 +124,7 @@ TEST_F(Toolkit, ClickHandlersStayAndRunInOrderWithTheClickSound) {
 }
 
 TEST_F(Toolkit, AHandlerMayDisposeThePageThatHoldsItsButton) {
-  UiSystem::Main().root().AddChild(page);
+  UiSystem::Instance().root().AddChild(page);
   auto go = std::static_pointer_cast<Component>(page->GetChild("box"))->GetChildAs<Button>("go");
   int after = 0;
   go->AddClickHandler([&](Button&) {
@@ -137,11 +137,11 @@ TEST_F(Toolkit, AHandlerMayDisposeThePageThatHoldsItsButton) {
   go.reset();
   EXPECT_EQ(after, 1) << "handlers added before the click still run";
   EXPECT_TRUE(watch.expired());
-  EXPECT_TRUE(UiSystem::Main().root().children().empty());
+  EXPECT_TRUE(UiSystem::Instance().root().children().empty());
 }
 
 TEST_F(Toolkit, EachCreatedObjectIsItsOwnTree) {
-  auto other = UiSystem::Main().CreateObject("demo", "page");
+  auto other = UiSystem::Instance().CreateObject("demo", "page");
   page->GetChildAs<TextField>("tip")->SetText("changed");
   page->GetController("dialog")->SetSelectedIndex(1);
   page->GetChildAs<Button>("ok")->AddClickHandler([](Button&) {});
@@ -160,9 +160,9 @@ TEST_F(Toolkit, TranslatedStringsReachTextsTitlesAndNestedComponentsOfNewObjects
   strings.Set("p", "version", "版本 {version=-}");
   strings.Set("d", "go", "继续");
   strings.Set("p", "nothing_here", "ignored");
-  UiSystem::Main().SetStringSource(strings);
+  UiSystem::Instance().SetStringSource(strings);
   EXPECT_EQ(page->GetChildAs<TextField>("tip")->text(), "hello") << "objects made before keep their texts";
-  auto made = UiSystem::Main().CreateObject("demo", "page");
+  auto made = UiSystem::Instance().CreateObject("demo", "page");
   EXPECT_EQ(made->GetChildAs<TextField>("tip")->text(), "你好");
   EXPECT_EQ(made->GetChildAs<Button>("ok")->title, "确定");
   EXPECT_EQ(made->GetChildAs<TextField>("version")->text(), "版本 -");
@@ -171,9 +171,9 @@ TEST_F(Toolkit, TranslatedStringsReachTextsTitlesAndNestedComponentsOfNewObjects
 }
 
 TEST_F(Toolkit, RootDrawsBySortingOrderAndFullScreenFollowsItsSize) {
-  auto& root = UiSystem::Main().root();
-  auto low = UiSystem::Main().CreateObject("demo", "page");
-  auto top = UiSystem::Main().CreateObject("demo", "dialog");
+  auto& root = UiSystem::Instance().root();
+  auto low = UiSystem::Instance().CreateObject("demo", "page");
+  auto top = UiSystem::Instance().CreateObject("demo", "dialog");
   top->sortingOrder = 200;
   low->sortingOrder = 10;
   page->sortingOrder = 10;
@@ -185,7 +185,7 @@ TEST_F(Toolkit, RootDrawsBySortingOrderAndFullScreenFollowsItsSize) {
   EXPECT_EQ(root.children()[0], low);
   EXPECT_EQ(root.children()[1], page);
   EXPECT_EQ(root.children()[2], top);
-  UiSystem::Main().SetScreenSize(540, 960);
+  UiSystem::Instance().SetScreenSize(540, 960);
   EXPECT_EQ(top->rect().width, 1080.0f);
   EXPECT_EQ(top->rect().height, 1920.0f);
   EXPECT_EQ(low->rect().width, 100.0f) << "not full screen: its own size";

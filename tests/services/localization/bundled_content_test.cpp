@@ -41,7 +41,7 @@ std::string ReadFile(const std::filesystem::path& p) {
 class BundledContent : public testing::Test {
  protected:
   void SetUp() override {
-    platform::uikit::UiSystem::ResetMain();
+    platform::uikit::UiSystem::ResetForTests();
     LanguageSetting::ResetForTests();
     framework::ResourcesMgrService::ResetForTests();
     // The bundles publish.json names, packaged (kind 1), as the publisher lays them out.
@@ -83,7 +83,7 @@ class BundledContent : public testing::Test {
   void TearDown() override {
     framework::ResourcesMgrService::ResetForTests();
     LanguageSetting::ResetForTests();
-    platform::uikit::UiSystem::ResetMain();
+    platform::uikit::UiSystem::ResetForTests();
   }
 
   testsupport::TempDir dir;
@@ -96,10 +96,10 @@ TEST_F(BundledContent, LanguagesSwitchFromTheLangBundle) {
   auto& ls = LanguageSetting::Instance();
   ls.SetGameLanguage("en_us", false);
   EXPECT_EQ(ls.GetText("Match point"), "Match point");
-  EXPECT_EQ(*platform::uikit::UiSystem::Main().strings().Find("node_select", "btn_oversea"), "Overseas");
+  EXPECT_EQ(*platform::uikit::UiSystem::Instance().strings().Find("node_select", "btn_oversea"), "Overseas");
   ls.SetGameLanguage("zh_cn", false);
   EXPECT_EQ(ls.GetText("Match point"), "赛点");
-  EXPECT_EQ(*platform::uikit::UiSystem::Main().strings().Find("node_select", "btn_oversea"), "海外节点");
+  EXPECT_EQ(*platform::uikit::UiSystem::Instance().strings().Find("node_select", "btn_oversea"), "海外节点");
 }
 
 TEST_F(BundledContent, TheLoadingPagePackageComesFromItsBundlePair) {
@@ -109,7 +109,7 @@ TEST_F(BundledContent, TheLoadingPagePackageComesFromItsBundlePair) {
   ASSERT_FALSE(bundles->desc->Names().empty());
   const auto desc = bundles->desc->Read(bundles->desc->Names().front());
   ASSERT_TRUE(desc);
-  auto& ui = platform::uikit::UiSystem::Main();
+  auto& ui = platform::uikit::UiSystem::Instance();
   ASSERT_NE(ui.AddPackageFromBytes(*desc), nullptr);
   auto page = ui.CreateObject("启动页面", "启动页面窗口");
   ASSERT_NE(page, nullptr);

@@ -36,13 +36,13 @@ void Write(const std::filesystem::path& p, const std::string& text) {
 class Language : public testing::Test {
  protected:
   void SetUp() override {
-    UiSystem::ResetMain();
+    UiSystem::ResetForTests();
     LanguageSetting::ResetForTests();
     framework::ResourcesMgrService::ResetForTests();
     LanguageDefine::DefaultLanguage = "zh_cn";
   }
   void TearDown() override {
-    UiSystem::ResetMain();
+    UiSystem::ResetForTests();
     LanguageSetting::ResetForTests();
     framework::ResourcesMgrService::ResetForTests();
   }
@@ -57,8 +57,8 @@ class Language : public testing::Test {
   }
   // The loading page made now, with the strings the toolkit holds.
   std::shared_ptr<platform::uikit::Component> Page() {
-    UiSystem::Main().AddPackage("UI/启动页面/启动页面");
-    return UiSystem::Main().CreateObject("启动页面", "启动页面窗口");
+    UiSystem::Instance().AddPackage("UI/启动页面/启动页面");
+    return UiSystem::Instance().CreateObject("启动页面", "启动页面窗口");
   }
   frameworktest::ConsoleCapture console;
 };
@@ -70,7 +70,7 @@ TEST_F(Language, BuiltInLanguagesSwitchGameTextsUiStringsAndFont) {
   ls.SetGameLanguage("zh_cn", true);
   EXPECT_EQ(ls.GetText("Winner"), "胜利！");
   EXPECT_EQ(ls.GetText("no such key"), "no such key");
-  EXPECT_EQ(UiSystem::Main().config().defaultFont, "debussy") << "zh_cn keeps the font";
+  EXPECT_EQ(UiSystem::Instance().config().defaultFont, "debussy") << "zh_cn keeps the font";
   EXPECT_TRUE(Logged("[Info] ==> 多语言设置设置完成 当前语言 = zh_cn"));
   EXPECT_TRUE(Errors().empty());
 
@@ -79,7 +79,7 @@ TEST_F(Language, BuiltInLanguagesSwitchGameTextsUiStringsAndFont) {
   EXPECT_EQ(ls.GetText("Winner"), "Winner");
   EXPECT_EQ(ls.GetText("Paused"), "Paused");
   EXPECT_EQ(ls.GetText("Character shop"), "Character shop");
-  EXPECT_EQ(UiSystem::Main().config().defaultFont, "迷你简铁筋隶书");
+  EXPECT_EQ(UiSystem::Instance().config().defaultFont, "迷你简铁筋隶书");
   auto page = Page();
   ASSERT_NE(page, nullptr);
   auto node = std::static_pointer_cast<platform::uikit::Button>(page->GetChildByPath("comp_root_node.btn_internal"));
@@ -94,13 +94,13 @@ TEST_F(Language, BuiltInLanguagesSwitchGameTextsUiStringsAndFont) {
 TEST_F(Language, AMissingBuiltInLanguageEmptiesTheTableAndKeepsTheUiStrings) {
   auto& ls = LanguageSetting::Instance();
   ls.SetGameLanguage("en_us", true);
-  const size_t strings = UiSystem::Main().strings().size();
+  const size_t strings = UiSystem::Instance().strings().size();
   ASSERT_GT(strings, 0u);
   ls.SetGameLanguage("ko", true);
   EXPECT_EQ(ls.CurrGameLanguage, "ko");
   EXPECT_EQ(ls.GetText("Winner"), "Winner");
   EXPECT_TRUE(ls.LanguageDict.empty());
-  EXPECT_EQ(UiSystem::Main().strings().size(), strings);
+  EXPECT_EQ(UiSystem::Instance().strings().size(), strings);
   EXPECT_EQ(Errors(), (std::vector<std::string>{"加载UI本地化语言失败 = ko", "多语言文件加载失败 = ko"}));
 
   // An empty code changes the current code and nothing of the game texts.
@@ -122,7 +122,7 @@ TEST_F(Language, BrokenOversizedAndNonRegularFilesAreErrorsNotCrashes) {
   Write(loc / "Text" / "ok.json", R"({"keys": ["Winner"], "values": ["W"]})");
   LanguageSetting::ResetForTests(dir.path());
   auto& ls = LanguageSetting::Instance();
-  UiSystem::Main().SetStringSource({});
+  UiSystem::Instance().SetStringSource({});
   for (const char* code : {"bad", "big", "dir"}) {
     ls.SetGameLanguage("ok", true);
     ASSERT_EQ(ls.GetText("Winner"), "W");
@@ -132,7 +132,7 @@ TEST_F(Language, BrokenOversizedAndNonRegularFilesAreErrorsNotCrashes) {
     EXPECT_TRUE(ls.LanguageDict.empty()) << code;
     EXPECT_EQ(ls.GetText("Winner"), "Winner") << code;
     EXPECT_EQ(Errors().size(), 2u + (std::string(code) != "bad" ? 2u : 0u)) << code;  // refusals are said too
-    EXPECT_TRUE(UiSystem::Main().strings().empty()) << code;
+    EXPECT_TRUE(UiSystem::Instance().strings().empty()) << code;
   }
 }
 
@@ -247,10 +247,10 @@ TEST_F(ManagedLanguage, BundledLanguagesLoadByAssetName) {
   auto& ls = LanguageSetting::Instance();
   ls.SetGameLanguage("en_us", false);
   EXPECT_EQ(ls.GetText("Paused"), "Paused");
-  EXPECT_EQ(*UiSystem::Main().strings().Find("net_tips", "btn_goon"), "Continue");
+  EXPECT_EQ(*UiSystem::Instance().strings().Find("net_tips", "btn_goon"), "Continue");
   ls.SetGameLanguage("zh_cn", false);
   EXPECT_EQ(ls.GetText("Paused"), "已暂停");
-  EXPECT_EQ(*UiSystem::Main().strings().Find("net_tips", "btn_goon"), "继续更新");
+  EXPECT_EQ(*UiSystem::Instance().strings().Find("net_tips", "btn_goon"), "继续更新");
   EXPECT_TRUE(Errors().empty()) << Errors().front();
 }
 
@@ -260,8 +260,8 @@ TEST_F(ManagedLanguage, AMissingLanguageFallsBackToTheDefaultOneWithTwoErrors) {
   ls.SetGameLanguage("en_us", false);
   EXPECT_EQ(ls.CurrGameLanguage, "en_us");
   EXPECT_EQ(ls.GetText("Winner"), "胜利！");
-  EXPECT_EQ(*UiSystem::Main().strings().Find("net_tips", "btn_goon"), "继续更新");
-  EXPECT_EQ(UiSystem::Main().config().defaultFont, "迷你简铁筋隶书");
+  EXPECT_EQ(*UiSystem::Instance().strings().Find("net_tips", "btn_goon"), "继续更新");
+  EXPECT_EQ(UiSystem::Instance().config().defaultFont, "迷你简铁筋隶书");
   std::vector<std::string> ours;
   for (const auto& e : Errors())
     if (e.find("使用默认语言") != std::string::npos) ours.push_back(e);
@@ -271,15 +271,15 @@ TEST_F(ManagedLanguage, AMissingLanguageFallsBackToTheDefaultOneWithTwoErrors) {
 
 TEST_F(ManagedLanguage, WithoutTheDefaultEitherTheTableIsEmptyAndTheStringsStay) {
   Configure({{"zh_cn", "lang/missing.json"}, {"ui_en_us", "lang/zh_cn.json"}});
-  UiSystem::Main().SetStringSource({});
+  UiSystem::Instance().SetStringSource({});
   platform::uikit::TranslationTable before;
   before.Set("a", "b", "c");
-  UiSystem::Main().SetStringSource(before);
+  UiSystem::Instance().SetStringSource(before);
   auto& ls = LanguageSetting::Instance();
   ls.SetGameLanguage("en_us", false);  // its UI asset is JSON, not the XML form
   EXPECT_TRUE(ls.LanguageDict.empty());
   EXPECT_EQ(ls.GetText("Winner"), "Winner");
-  EXPECT_EQ(UiSystem::Main().strings().size(), 1u);
+  EXPECT_EQ(UiSystem::Instance().strings().size(), 1u);
   EXPECT_TRUE(Logged("[Error] ==> 多语言文件加载失败 = en_us"));
 }
 
