@@ -4,8 +4,14 @@
 #include <string>
 
 #include "engine/core/console.h"
+#include "engine/core/process_state.h"
 
 namespace platform {
+
+namespace {
+[[maybe_unused]] const bool kResetRegistered =
+    engine::ProcessState::Register("MainThreadQueue", 1, [] { MainThreadQueue::ResetForTests(); });
+}  // namespace
 
 MainThreadQueue::MainThreadQueue() : mainThread_(std::this_thread::get_id()) {}
 

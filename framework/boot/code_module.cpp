@@ -2,9 +2,15 @@
 
 #include <map>
 
+#include "engine/core/process_state.h"
+
 namespace framework {
 
 namespace {
+// The types are declared again at each start (DeclareFrameworkTypes, the module's entry).
+[[maybe_unused]] const bool kResetRegistered =
+    engine::ProcessState::Register("CodeModule", 3, [] { CodeModule::ResetForTests(); });
+
 std::map<std::string, std::vector<CodeTypeEntry>, std::less<>>& Modules() {
   static std::map<std::string, std::vector<CodeTypeEntry>, std::less<>> modules;
   return modules;

@@ -1,6 +1,14 @@
 #include "framework/core/socket/message_protocol_registry.h"
 
+#include "engine/core/process_state.h"
+
 namespace framework {
+
+namespace {
+// Factories come from the modules a start loads; none outlives the start that made them.
+[[maybe_unused]] const bool kResetRegistered =
+    engine::ProcessState::Register("MessageProtocolRegistry", 2, [] { MessageProtocolRegistry::Instance().Reset(); });
+}  // namespace
 
 MessageProtocolRegistry& MessageProtocolRegistry::Instance() {
   static MessageProtocolRegistry registry;

@@ -68,8 +68,6 @@ inline fs::path TestKey(char which) {
 // Every process-wide object the start-up touches, fresh.
 inline void ResetProcessState() {
   framework::BootProcessState::Reset();
-  framework::CodeModule::ResetForTests();
-  platform::MainThreadQueue::ResetForTests();
   platform::SetReachability(platform::NetworkReachability::ReachableViaLocalAreaNetwork);
 }
 
