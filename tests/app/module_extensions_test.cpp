@@ -3,9 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <fstream>
 #include <memory>
-#include <sstream>
 #include <utility>
 #include <vector>
 
@@ -16,18 +14,14 @@
 #include "framework/core/object_ref.h"
 #include "framework/core/socket/binary_reader.h"
 #include "framework/core/socket/i_socket_message.h"
+#include "tests/framework/hotfix/native_sample.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
 
 using framework::ObjectRef;
 
-std::string SampleLibrary() {
-  std::ifstream in(ZEPH_NATIVE_SAMPLE, std::ios::binary);
-  std::ostringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
+using hotfixtest::SampleLibrary;
 
 // The module is given a socket when it is announced; a message of an id it set reaches its
 // receive entry through that socket.

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <sstream>
 
 #include "framework/boot/hotfix/hotfix.h"
 #include "framework/boot/hotfix/module_settings.h"
@@ -14,18 +13,12 @@
 #include "framework/core/socket/receiver_transfer_center.h"
 #include "platform/settings_file.h"
 #include "tests/framework/hotfix/hotfix_fixture.h"
+#include "tests/framework/hotfix/native_sample.h"
 
 namespace hotfixtest {
 namespace {
 
 using framework::ObjectRef;
-
-std::string SampleLibrary() {
-  std::ifstream in(ZEPH_NATIVE_SAMPLE, std::ios::binary);
-  std::ostringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
 
 class NativeModeTest : public HotfixFixture {
  protected:
