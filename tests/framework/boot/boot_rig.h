@@ -22,7 +22,6 @@
 #include "framework/boot/boot_process_state.h"
 #include "framework/boot/boot_environment.h"
 #include "framework/boot/boot_scene.h"
-#include "framework/boot/code_module.h"
 #include "framework/boot/game.h"
 #include "framework/boot/game_main.h"
 #include "framework/boot/game_start_entity.h"

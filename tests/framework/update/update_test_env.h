@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "engine/core/process_state.h"
 #include "framework/core/event/app_event.h"
 #include "framework/core/event/event_callbacks.h"
 #include "framework/core/resources/resources_mgr_service.h"
@@ -26,18 +27,12 @@
 
 namespace updatetest {
 
-// Fresh queue, timers, event bus and resource manager before and after each test.
+// Every process-wide object fresh (queue, timers, event bus, resource manager…) before and after each test.
 class CleanState : public testing::Test {
  protected:
   void SetUp() override { Reset(); }
   void TearDown() override { Reset(); }
-  static void Reset() {
-    framework::ResourcesMgrService::ResetForTests();
-    platform::MainThreadQueue::ResetForTests();
-    platform::TimerService::ResetForTests();
-    framework::AppEvent::Reset();
-    framework::AssetBundleDefine::ServerResourcesRootPath.clear();
-  }
+  static void Reset() { engine::ProcessState::ResetAll(); }
 };
 
 // Runs frames (drain the main-thread queue, tick the timers with real seconds) until `done`;
