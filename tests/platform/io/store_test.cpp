@@ -101,8 +101,10 @@ TEST(WritableStoreTest, KillBetweenWritesLeavesOldOrNewNeverTorn) {
   EXPECT_EQ(store.ReadAll("state/file.bin")->size() % (1 << 20), 0u);
 }
 
+// The files below `folder`, none when it was never made (a child killed before its first commit).
 std::set<std::string> FilesUnder(const std::filesystem::path& folder) {
   std::set<std::string> names;
+  if (!std::filesystem::exists(folder)) return names;
   for (const auto& entry : std::filesystem::recursive_directory_iterator(folder))
     if (entry.is_regular_file()) names.insert(std::filesystem::relative(entry.path(), folder).string());
   return names;
